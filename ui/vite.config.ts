@@ -1,0 +1,25 @@
+import { defineConfig } from 'vitest/config';
+import react from '@vitejs/plugin-react';
+
+// The backend address is fixed at build time; the interface served by the service itself
+// uses its own origin (see ui/api).
+const apiBase = process.env.PELORIN_API_BASE ?? 'http://127.0.0.1:8787';
+
+export default defineConfig({
+  plugins: [react()],
+  base: '/',
+  define: {
+    __PELORIN_API_BASE__: JSON.stringify(apiBase),
+    __PELORIN_VERSION__: JSON.stringify(process.env.npm_package_version ?? '0.1.61'),
+  },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    target: 'es2022',
+  },
+  test: {
+    include: ['**/*.test.ts', '**/*.test.tsx'],
+    exclude: ['node_modules/**', 'dist/**'],
+    environment: 'node',
+  },
+});
