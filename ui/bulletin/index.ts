@@ -1,0 +1,2 @@
+// The bulletin subsystem. Plain record rules first (usable without React or a DOM).
+export * from './record';

@@ -1,0 +1,12 @@
+export * from './catalogue';
+export * from './options';
+export * from './fields';
+export * from './values';
+export * from './hidden';
+export * from './family';
+export * from './tree';
+export * from './normalise';
+export * from './setField';
+export * from './fingerprint';
+export type * from './stores';
+export { newId } from './ids';

@@ -1,0 +1,58 @@
+// The one way editors change the open record. Besides storing the value it throws away what
+// the change makes stale: a replacement presentation or slide text edits made for the old
+// value would otherwise silently show outdated content in the deck.
+import { type BulletinRecord, FIELD_SECTIONS, type FieldName, type RosterField } from './fields';
+import { dropRosterOverrides, applyRoster } from './normalise';
+import { validActivityKey, validHolidayKey } from './options';
+import type { RecordStores } from './stores';
+import { offeringTotal } from './values';
+
+const ROSTER_TEXTS: ReadonlySet<string> = new Set([
+  'serviceRosterText',
+  'serviceRosterChair',
+  'serviceRosterWorship',
+  'serviceRosterUsher',
+  'serviceRosterCleanNames',
+]);
+
+/** Returns a new record with the field set; the input record is not changed. */
+export function setField<K extends FieldName>(
+  record: BulletinRecord,
+  name: K,
+  value: BulletinRecord[K],
+  stores: RecordStores = {},
+): BulletinRecord {
+  const next: BulletinRecord = {
+    ...record,
+    [name]: value,
+    sectionPptxOverrides: { ...record.sectionPptxOverrides },
+  };
+
+  if (name === 'serviceDate' && stores.roster && typeof value === 'string' && stores.roster.hasWeekOnOrAfter(value)) {
+    applyRoster(next, stores.roster.valuesFor(value));
+    dropRosterOverrides(next);
+  }
+
+  const rule = FIELD_SECTIONS.get(name);
+  if (rule?.dropOverride) delete next.sectionPptxOverrides[rule.dropOverride];
+  if (rule && rule.dropSlides.length > 0) {
+    next.slideTextOverrides = next.slideTextOverrides.filter((o) => !rule.dropSlides.includes(o.slide));
+  }
+
+  const templates = stores.themeTemplates;
+  if (templates && (name === 'holidayCelebration' || name === 'activitySelection')) {
+    const holiday = validHolidayKey(next.holidayCelebration);
+    const activity = validActivityKey(next.activitySelection);
+    next.holidayCelebrationBlobId = (holiday && templates.get(holiday)) || null;
+    next.activityBlobId = (activity && activity !== 'baptism' && templates.get(activity)) || null;
+  }
+
+  if (stores.roster?.updateLocal && ROSTER_TEXTS.has(name) && typeof value === 'string') {
+    stores.roster.updateLocal(next.serviceDate, name as RosterField, value);
+  }
+
+  if (name === 'offeringTitheAmount' || name === 'offeringOtherAmount') {
+    next.offeringTotalAmount = offeringTotal(next.offeringTitheAmount, next.offeringOtherAmount);
+  }
+  return next;
+}
