@@ -1,4 +1,9 @@
-// Every message fragment of the application, one line each. Add yours here.
+// Every message fragment of the application, one line each. Add yours here: import the
+// fragment and list it in the array. The array stays a literal tuple so message keys are
+// typed from the English texts of every fragment.
 import type { MessageFragment } from './fragment';
+import frame from './frame';
+import bulletinSections from './bulletin-sections';
+import bulletinWorkspace from './bulletin-workspace';
 
-export const fragments: readonly MessageFragment[] = [];
+export const fragments = [frame, bulletinSections, bulletinWorkspace] as const satisfies readonly MessageFragment[];
