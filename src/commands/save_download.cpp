@@ -1,0 +1,150 @@
+#include "commands/save_download.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace pelorin::host::download {
+
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+bool forbidden_ascii(unsigned char c) {
+  return c < 32 || c == 127 || std::strchr("\"*/:<>?\\|", c) != nullptr;
+}
+
+// Length of the UTF-8 sequence starting at s[i] and its code point; 0 when malformed.
+std::size_t utf8_sequence(std::string_view s, std::size_t i, char32_t& cp) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  if (len == 0 || i + len > s.size()) return 0;
+  cp = len == 1 ? b : b & (0x7F >> len);
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto c = static_cast<unsigned char>(s[i + k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  return len;
+}
+
+std::string error_text(const std::string& path, const std::error_code& ec) { return path + ": " + ec.message(); }
+
+}  // namespace
+
+std::string header_text(std::string_view raw) {
+  for (char c : raw) {
+    const auto u = static_cast<unsigned char>(c);
+    if (!(u == '\t' || (u >= 0x20 && u < 0x7F))) return {};
+  }
+  return std::string(raw);
+}
+
+std::string percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+std::string trim(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && is_space(text[b])) ++b;
+  while (e > b && is_space(text[e - 1])) --e;
+  return std::string(text.substr(b, e - b));
+}
+
+std::string sanitize_file_name(std::string_view decoded) {
+  const auto cut = decoded.find_last_of("/\\");
+  if (cut != std::string_view::npos) decoded.remove_prefix(cut + 1);
+
+  std::string name;
+  for (std::size_t i = 0; i < decoded.size();) {
+    char32_t cp = 0;
+    const std::size_t len = utf8_sequence(decoded, i, cp);
+    if (len == 0) {  // a stray byte cannot name a file sensibly
+      name.push_back('_');
+      ++i;
+      continue;
+    }
+    if ((len == 1 && forbidden_ascii(static_cast<unsigned char>(cp))) || (cp >= 127 && cp <= 159)) {
+      name.push_back('_');
+    } else {
+      name.append(decoded.substr(i, len));
+    }
+    i += len;
+  }
+  // Trailing full stops go, and with them any blanks they leave at the end
+  // ("a . ." must not become "a . "); leading blanks are trimmed once.
+  name = trim(name);
+  while (!name.empty() && (name.back() == '.' || is_space(name.back()))) name.pop_back();
+  return name.empty() ? "download" : name;
+}
+
+std::string free_name(const std::string& name, const std::function<bool(const std::string&)>& taken) {
+  if (!taken(name)) return name;
+  const auto dot = name.rfind('.');
+  const bool has_ext = dot != std::string::npos && dot != 0;
+  const std::string stem = has_ext ? name.substr(0, dot) : name;
+  const std::string ext = has_ext ? name.substr(dot) : "";
+  for (unsigned n = 1;; ++n) {
+    std::string candidate = stem + " (" + std::to_string(n) + ")" + ext;
+    if (!taken(candidate)) return candidate;
+  }
+}
+
+Result save(const Request& request, const std::function<Result()>& default_dir) {
+  if (request.body == nullptr) return {false, "expected file bytes"};
+
+  std::string dir = trim(percent_decode(header_text(request.download_dir_header.value_or(""))));
+  if (dir.empty()) {
+    Result d = default_dir();
+    if (!d.ok) return d;
+    dir = d.text;
+  }
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return {false, error_text(dir, ec)};
+
+  const std::string name = sanitize_file_name(percent_decode(header_text(request.file_name_header.value_or(""))));
+  // Exclusive creation closes the gap between "is it free" and "write it":
+  // a file that appears meanwhile is never overwritten, the next number is taken.
+  for (;;) {
+    const std::string chosen = free_name(name, [&](const std::string& n) { return fs::exists(fs::path(dir) / n); });
+    const std::string path = (fs::path(dir) / chosen).string();
+    std::FILE* f = std::fopen(path.c_str(), "wbx");
+    if (f == nullptr) {
+      if (errno == EEXIST) continue;
+      return {false, error_text(path, std::error_code(errno, std::generic_category()))};
+    }
+    const auto& bytes = *request.body;
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const int write_errno = errno;
+    if (std::fclose(f) != 0 || !written) {
+      const int err = written ? errno : write_errno;
+      std::remove(path.c_str());  // a half-written file would look like a good download
+      return {false, error_text(path, std::error_code(err, std::generic_category()))};
+    }
+    return {true, path};
+  }
+}
+
+}  // namespace pelorin::host::download

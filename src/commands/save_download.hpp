@@ -1,0 +1,44 @@
+// The host's own file commands: save a downloaded file without overwriting
+// anything, and tell where downloads go by default.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelorin::host::download {
+
+// A header value counts only when it is printable ASCII (tab allowed); anything
+// else is treated as an empty header.
+std::string header_text(std::string_view raw);
+
+// Percent-decoding as the page encodes (a URI component); a '%' without two
+// hexadecimal digits after it stays as it is.
+std::string percent_decode(std::string_view text);
+
+std::string trim(std::string_view text);
+
+// The proposed name reduced to a safe last path part; "download" when nothing is left.
+std::string sanitize_file_name(std::string_view decoded);
+
+// stem + " (n)" + extension for the first n that is free, or the name itself.
+std::string free_name(const std::string& name, const std::function<bool(const std::string&)>& taken);
+
+struct Result {
+  bool ok = false;
+  std::string text;  // the path written, or the error text for the page
+};
+
+struct Request {
+  std::optional<std::string> file_name_header;
+  std::optional<std::string> download_dir_header;
+  const std::vector<std::uint8_t>* body = nullptr;  // null when the body was not bytes
+};
+
+// default_dir gives the user's downloads folder, or fails with the system's text.
+Result save(const Request& request, const std::function<Result()>& default_dir);
+
+}  // namespace pelorin::host::download

@@ -1,0 +1,102 @@
+// The desktop host: builds its configuration on a deep-stack worker, registers
+// its services, opens the main window and runs until the last window closes.
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <optional>
+#include <string>
+
+#include <curl/curl.h>
+
+#include "app/config.hpp"
+#include "app/content.hpp"
+#include "bridge/bridge_script.hpp"
+#include "bridge/dispatcher.hpp"
+#include "services/host_ops.hpp"
+
+using namespace pelorin::host;
+
+namespace {
+
+constexpr std::size_t kConfigStack = 8 * 1024 * 1024;
+constexpr int kConfigFailed = 101;
+
+struct ConfigJob {
+  std::optional<Config> config;
+  std::optional<ContentSource> content;
+  std::string error;
+};
+
+void* build_on_worker(void* data) noexcept {
+  auto* job = static_cast<ConfigJob*>(data);
+  try {
+    Config config = build_config();
+    const char* folder = std::getenv("PELORIN_HOST_CONTENT_DIR");
+    ContentSource content(config.identity.entry_file, folder != nullptr ? folder : "");
+    if (!content.has_entry()) throw std::runtime_error("the interface has no entry page " + config.identity.entry_file);
+    job->content.emplace(std::move(content));
+    job->config.emplace(std::move(config));
+  } catch (const std::exception& e) {
+    job->error = e.what();
+  } catch (...) {
+    job->error = "unknown failure";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Building the configuration needs a deeper stack than some systems give the main thread.
+  ConfigJob job;
+  pthread_attr_t attr;
+  pthread_t worker;
+  if (pthread_attr_init(&attr) != 0 || pthread_attr_setstacksize(&attr, kConfigStack) != 0 ||
+      pthread_create(&worker, &attr, build_on_worker, &job) != 0) {
+    std::fputs("unable to create thread with 8MiB stack\n", stderr);
+    return kConfigFailed;
+  }
+  pthread_join(worker, nullptr);
+  pthread_attr_destroy(&attr);
+  if (!job.config) {
+    std::fprintf(stderr, "error: the application configuration could not be created: %s\n", job.error.c_str());
+    return kConfigFailed;
+  }
+  const Config& config = *job.config;
+  const ContentSource& content = *job.content;
+
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  bridge::Permissions permissions(config.permissions.windows);
+  bridge::Dispatcher dispatcher(permissions);
+
+  platform::Hooks hooks;
+  hooks.app_identifier = config.identity.identifier;
+  hooks.scheme = config.scheme;
+  hooks.origin_host = config.origin_host;
+  hooks.bridge_script = bridge::kBridgeScript;
+  hooks.serve = [&content](const std::string& path) { return content.serve(path); };
+  hooks.invoke = [&dispatcher](platform::Invocation call, platform::Respond respond) {
+    dispatcher.dispatch(std::move(call), std::move(respond));
+  };
+
+  std::string error;
+  auto app = platform::create_app(std::move(hooks), argc, argv, error);
+  if (!app) {
+    std::fprintf(stderr, "error while running the Pelorin application: %s\n", error.c_str());
+    return EXIT_FAILURE;
+  }
+  http::Client http([&app](std::function<void()> fn) { app->post(std::move(fn)); });
+  register_operations(dispatcher, {*app, config, permissions, http});
+
+  platform::WindowOptions main_window = config.main_window;
+  main_window.url = config.origin() + config.main_window.url;
+  if (app->create_window(main_window, error) == nullptr || !app->run()) {
+    std::fprintf(stderr, "error while running the Pelorin application: %s\n",
+                 error.empty() ? "the event loop could not start" : error.c_str());
+    return EXIT_FAILURE;
+  }
+  return EXIT_SUCCESS;
+}

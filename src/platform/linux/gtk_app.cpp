@@ -1,0 +1,630 @@
+// GTK 3 + WebKitGTK 4.1 implementation of the platform interface.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "platform/linux/compat.hpp"
+#include "platform/platform.hpp"
+
+namespace pelorin::host::platform {
+
+namespace {
+
+constexpr const char* kHandlerName = "pelorin";
+
+std::string take_string(gchar* s) {
+  std::string out = s != nullptr ? s : "";
+  g_free(s);
+  return out;
+}
+
+std::string error_message(GError* error) {
+  std::string out = error != nullptr && error->message != nullptr ? error->message : "unknown error";
+  g_clear_error(&error);
+  return out;
+}
+
+class GtkApp;
+
+class GtkWin final : public Window {
+ public:
+  GtkWin(GtkApp& app, const WindowOptions& options);
+  ~GtkWin() override;
+
+  const std::string& label() const override { return label_; }
+  std::string title() const override { return gtk_window_get_title(window_) ? gtk_window_get_title(window_) : ""; }
+  void show() override { gtk_widget_show_all(GTK_WIDGET(window_)); }
+  void hide() override { gtk_widget_hide(GTK_WIDGET(window_)); }
+  void focus() override { gtk_window_present(window_); }
+  void maximize() override { gtk_window_maximize(window_); }
+  void set_fullscreen(bool on) override {
+    if (on) {
+      gtk_window_fullscreen(window_);
+    } else {
+      gtk_window_unfullscreen(window_);
+    }
+  }
+  bool is_fullscreen() const override { return (state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0; }
+  void set_decorations(bool on) override { gtk_window_set_decorated(window_, on); }
+  bool is_decorated() const override { return gtk_window_get_decorated(window_); }
+  bool is_visible() const override { return gtk_widget_get_visible(GTK_WIDGET(window_)); }
+  bool is_focused() const override { return gtk_window_is_active(window_); }
+  bool is_maximized() const override { return gtk_window_is_maximized(window_); }
+  bool is_resizable() const override { return gtk_window_get_resizable(window_); }
+  double scale_factor() const override { return gtk_widget_get_scale_factor(GTK_WIDGET(window_)); }
+  Rect frame() const override {
+    int x = 0, y = 0, w = 0, h = 0;
+    gtk_window_get_position(window_, &x, &y);
+    gtk_window_get_size(window_, &w, &h);
+    const double s = scale_factor();
+    return {static_cast<int>(std::lround(x * s)), static_cast<int>(std::lround(y * s)),
+            static_cast<int>(std::lround(w * s)), static_cast<int>(std::lround(h * s))};
+  }
+  void set_position(int x, int y) override {
+    const double s = scale_factor();
+    gtk_window_move(window_, static_cast<int>(std::lround(x / s)), static_cast<int>(std::lround(y / s)));
+  }
+  void set_size(int width, int height) override {
+    const double s = scale_factor();
+    gtk_window_resize(window_, std::max(1, static_cast<int>(std::lround(width / s))),
+                      std::max(1, static_cast<int>(std::lround(height / s))));
+  }
+  void close() override { gtk_widget_destroy(GTK_WIDGET(window_)); }
+  void send_event(const std::string& name, const nlohmann::json& payload) override;
+
+  GtkWindow* gtk_window() const { return window_; }
+  WebKitWebView* view() const { return view_; }
+
+ private:
+  static void on_destroy(GtkWidget*, gpointer self) noexcept;
+  static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) noexcept;
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self) noexcept;
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                             gpointer self) noexcept;
+  static gboolean on_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                            gpointer self) noexcept;
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) noexcept;
+  void handle_message(JSCValue* message, WebKitScriptMessageReply* reply);
+
+  GtkApp& app_;
+  std::string label_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  GdkWindowState state_ = GdkWindowState(0);
+  int last_width_ = 0;
+  int last_height_ = 0;
+  std::vector<gulong> content_handlers_;
+};
+
+class GtkApp final : public App {
+ public:
+  explicit GtkApp(Hooks hooks) : hooks_(std::move(hooks)) {}
+  ~GtkApp() override;
+  bool init(int& argc, char**& argv, std::string& error);
+
+  Window* create_window(const WindowOptions& options, std::string& error) override;
+  Window* find(const std::string& label) override {
+    const auto it = windows_.find(label);
+    return it == windows_.end() ? nullptr : it->second.get();
+  }
+  std::vector<Window*> windows() override {
+    std::vector<Window*> out;
+    for (auto& [label, w] : windows_) out.push_back(w.get());
+    return out;
+  }
+  std::vector<Monitor> monitors() override;
+  std::optional<Monitor> primary_monitor() override;
+  std::optional<Monitor> monitor_of(const Window& window) override;
+  void choose_folder(Window* parent, const std::string& start,
+                     std::function<void(std::optional<std::string>)> done) override;
+  std::optional<std::string> open_url(const std::string& url) override;
+  void reveal(const std::string& path, std::function<void(std::optional<std::string>)> done) override;
+  bool downloads_dir(std::string& out) override;
+  void post(std::function<void()> fn) override;
+  bool run() override;
+  void restart() override;
+
+  const Hooks& hooks() const { return hooks_; }
+  WebKitWebContext* context() const { return context_; }
+  bool on_origin(const char* uri) const {
+    const std::string prefix = hooks_.scheme + "://" + hooks_.origin_host + "/";
+    return uri != nullptr && std::strncmp(uri, prefix.c_str(), prefix.size()) == 0;
+  }
+  void window_destroyed(const std::string& label);
+
+ private:
+  static void on_scheme(WebKitURISchemeRequest* request, gpointer self) noexcept;
+  static Monitor describe(GdkMonitor* monitor);
+
+  Hooks hooks_;
+  WebKitWebsiteDataManager* data_ = nullptr;
+  WebKitWebContext* context_ = nullptr;
+  std::map<std::string, std::unique_ptr<GtkWin>> windows_;
+  bool restart_requested_ = false;
+  char** argv_ = nullptr;
+};
+
+// ---- window ---------------------------------------------------------------
+
+GtkWin::GtkWin(GtkApp& app, const WindowOptions& o) : app_(app), label_(o.label) {
+  content_ = webkit_user_content_manager_new();
+  // The page learns its own label and the channel before any of its scripts run.
+  const std::string script =
+      "window.__PELORIN_LABEL__=" + nlohmann::json(label_).dump() + ";\n" + app.hooks().bridge_script;
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, user_script);
+  webkit_user_script_unref(user_script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandlerName, nullptr);
+  content_handlers_.push_back(g_signal_connect(content_, "script-message-with-reply-received::pelorin",
+                                               G_CALLBACK(on_message), this));
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.context(), "user-content-manager",
+                                       content_, nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_enable_developer_extras(settings, g_getenv("PELORIN_DEVTOOLS") != nullptr);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  webkit_settings_set_enable_fullscreen(settings, TRUE);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_policy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+
+  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window_, o.title.c_str());
+  gtk_window_set_default_size(window_, o.width, o.height);
+  if (o.min_width > 0 || o.min_height > 0) {
+    gtk_widget_set_size_request(GTK_WIDGET(window_), o.min_width, o.min_height);
+  }
+  gtk_window_set_resizable(window_, o.resizable);
+  gtk_window_set_decorated(window_, o.decorations);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+
+  webkit_web_view_load_uri(view_, o.url.c_str());
+  if (o.fullscreen) gtk_window_fullscreen(window_);
+  gtk_widget_show(GTK_WIDGET(view_));
+  if (o.visible) {
+    if (o.focus) {
+      gtk_window_present(window_);
+    } else {
+      gtk_widget_show(GTK_WIDGET(window_));
+    }
+  }
+}
+
+GtkWin::~GtkWin() {
+  // Handlers go before the objects they point into.
+  for (gulong id : content_handlers_) g_signal_handler_disconnect(content_, id);
+  webkit_user_content_manager_unregister_script_message_handler(content_, kHandlerName);
+  g_object_unref(content_);
+}
+
+void GtkWin::on_destroy(GtkWidget*, gpointer self) noexcept {
+  try {
+    auto* w = static_cast<GtkWin*>(self);
+    g_signal_handlers_disconnect_by_data(w->view_, w);
+    w->app_.window_destroyed(w->label_);
+  } catch (...) {
+  }
+}
+
+gboolean GtkWin::on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) noexcept {
+  static_cast<GtkWin*>(self)->state_ = event->new_window_state;
+  return FALSE;
+}
+
+gboolean GtkWin::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self) noexcept {
+  try {
+    auto* w = static_cast<GtkWin*>(self);
+    if (event->width != w->last_width_ || event->height != w->last_height_) {
+      w->last_width_ = event->width;
+      w->last_height_ = event->height;
+      const double s = w->scale_factor();
+      w->send_event("window-resized", {{"label", w->label_},
+                                       {"width", std::lround(event->width * s)},
+                                       {"height", std::lround(event->height * s)}});
+    }
+  } catch (...) {
+  }
+  return FALSE;
+}
+
+void GtkWin::send_event(const std::string& name, const nlohmann::json& payload) {
+  const std::string script = "window.__PELORIN_HOST__&&window.__PELORIN_HOST__.__event(" + nlohmann::json(name).dump() +
+                             "," + payload.dump() + ")";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+gboolean GtkWin::on_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                           gpointer self) noexcept {
+  try {
+    auto* w = static_cast<GtkWin*>(self);
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      return FALSE;
+    }
+    auto* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    // Windows of the application show only the application; a link elsewhere
+    // (a user clicking a web address) opens in the user's browser.
+    if (w->app_.on_origin(uri) || std::strncmp(uri, "about:", 6) == 0) return FALSE;
+    if (webkit_navigation_action_is_user_gesture(action) || type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      w->app_.open_url(uri);
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  } catch (...) {
+    return FALSE;
+  }
+}
+
+GtkWidget* GtkWin::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) noexcept {
+  return nullptr;  // windows come from the host's create operation, not window.open
+}
+
+gboolean GtkWin::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                            gpointer self) noexcept {
+  try {
+    static_cast<GtkWin*>(self)->handle_message(message, reply);
+  } catch (const std::exception& e) {
+    webkit_script_message_reply_return_error_message(reply, e.what());
+  } catch (...) {
+    webkit_script_message_reply_return_error_message(reply, "internal error");
+  }
+  return TRUE;
+}
+
+std::vector<std::uint8_t> bytes_of(JSCValue* value) {
+  gsize size = 0;
+  const std::uint8_t* data = nullptr;
+  if (jsc_value_is_array_buffer(value)) {
+    data = static_cast<const std::uint8_t*>(jsc_value_array_buffer_get_data(value, &size));
+  } else {
+    // The element pointer already accounts for the view's offset; the size is in bytes.
+    data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(value, nullptr));
+    size = jsc_value_typed_array_get_size(value);
+  }
+  if (data == nullptr) return {};
+  return {data, data + size};
+}
+
+void GtkWin::handle_message(JSCValue* message, WebKitScriptMessageReply* reply) {
+  // Only the application's own pages may talk to the host.
+  if (!app_.on_origin(webkit_web_view_get_uri(view_))) {
+    webkit_script_message_reply_return_error_message(reply, "forbidden: page is not part of the application");
+    return;
+  }
+  Invocation call;
+  call.label = label_;
+  if (!jsc_value_is_object(message)) {
+    webkit_script_message_reply_return_error_message(reply, "invalid_message: expected an object");
+    return;
+  }
+  auto prop = [&](const char* name) { return jsc_value_object_get_property(message, name); };
+  JSCValue* command = prop("command");
+  call.command = jsc_value_is_string(command) ? take_string(jsc_value_to_string(command)) : "";
+  g_object_unref(command);
+
+  JSCValue* args = prop("args");
+  if (jsc_value_is_object(args)) {
+    call.args = nlohmann::json::parse(take_string(jsc_value_to_json(args, 0)), nullptr, false);
+    if (call.args.is_discarded()) call.args = nlohmann::json::object();
+  }
+  g_object_unref(args);
+
+  JSCValue* headers = prop("headers");
+  if (jsc_value_is_object(headers)) {
+    gchar** names = jsc_value_object_enumerate_properties(headers);
+    for (gchar** n = names; n != nullptr && *n != nullptr; ++n) {
+      JSCValue* v = jsc_value_object_get_property(headers, *n);
+      if (jsc_value_is_string(v)) call.headers.emplace_back(*n, take_string(jsc_value_to_string(v)));
+      g_object_unref(v);
+    }
+    g_strfreev(names);
+  }
+  g_object_unref(headers);
+
+  JSCValue* body = prop("body");
+  if (jsc_value_is_array_buffer(body) || jsc_value_is_typed_array(body)) call.body = bytes_of(body);
+  g_object_unref(body);
+
+  JSCContext* context = jsc_value_get_context(message);
+  g_object_ref(context);
+  webkit_script_message_reply_ref(reply);
+  auto answered = std::make_shared<bool>(false);
+  Respond respond = [context, reply, answered](Outcome outcome) {
+    if (*answered) return;
+    *answered = true;
+    nlohmann::json envelope = outcome.ok ? nlohmann::json{{"ok", outcome.value}} : nlohmann::json{{"error", outcome.value}};
+    JSCValue* value = jsc_value_new_from_json(context, envelope.dump().c_str());
+    if (outcome.body) {
+      auto* bytes = new std::vector<std::uint8_t>(std::move(*outcome.body));
+      JSCValue* buffer = jsc_value_new_array_buffer(
+          context, bytes->data(), bytes->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
+          bytes);
+      jsc_value_object_set_property(value, "body", buffer);
+      g_object_unref(buffer);
+    }
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  };
+  app_.hooks().invoke(std::move(call), std::move(respond));
+}
+
+// ---- application ------------------------------------------------------------
+
+GtkApp::~GtkApp() {
+  windows_.clear();
+  if (context_ != nullptr) g_object_unref(context_);
+  if (data_ != nullptr) g_object_unref(data_);
+}
+
+bool GtkApp::init(int& argc, char**& argv, std::string& error) {
+  argv_ = argv;
+  if (!gtk_init_check(&argc, &argv)) {
+    error = "cannot open a display";
+    return false;
+  }
+  // One data store for every window: local storage, cookies, IndexedDB and
+  // broadcast channels are shared and survive restarts.
+  const std::string data_dir = take_string(g_build_filename(g_get_user_data_dir(), hooks_.app_identifier.c_str(), nullptr));
+  const std::string cache_dir =
+      take_string(g_build_filename(g_get_user_cache_dir(), hooks_.app_identifier.c_str(), nullptr));
+  data_ = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(), "base-cache-directory",
+                                          cache_dir.c_str(), nullptr);
+  context_ = webkit_web_context_new_with_website_data_manager(data_);
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  const std::string cookies = take_string(g_build_filename(data_dir.c_str(), "cookies.sqlite", nullptr));
+  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data_), cookies.c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  webkit_web_context_register_uri_scheme(context_, hooks_.scheme.c_str(), on_scheme, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  webkit_security_manager_register_uri_scheme_as_secure(security, hooks_.scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, hooks_.scheme.c_str());
+  return true;
+}
+
+void GtkApp::on_scheme(WebKitURISchemeRequest* request, gpointer self) noexcept {
+  try {
+    auto* app = static_cast<GtkApp*>(self);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    if (!app->on_origin(uri)) {
+      GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown local host");
+      webkit_uri_scheme_request_finish_error(request, err);
+      g_error_free(err);
+      return;
+    }
+    const std::string path = take_string(g_uri_unescape_string(webkit_uri_scheme_request_get_path(request), nullptr));
+    auto content = std::make_unique<Content>(app->hooks_.serve(path));
+    GBytes* bytes = g_bytes_new_with_free_func(
+        content->bytes.data(), content->bytes.size(), [](gpointer p) { delete static_cast<Content*>(p); },
+        content.get());
+    const std::string mime = content->mime;
+    const gsize size = content->bytes.size();
+    content.release();
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+    webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+    webkit_uri_scheme_response_set_status(response, 200, nullptr);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+  } catch (const std::exception& e) {
+    GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, e.what());
+    webkit_uri_scheme_request_finish_error(request, err);
+    g_error_free(err);
+  } catch (...) {
+  }
+}
+
+Window* GtkApp::create_window(const WindowOptions& options, std::string& error) {
+  if (options.label.empty()) {
+    error = "a window needs a label";
+    return nullptr;
+  }
+  if (windows_.contains(options.label)) {
+    error = "a window labelled " + options.label + " already exists";
+    return nullptr;
+  }
+  auto window = std::make_unique<GtkWin>(*this, options);
+  Window* raw = window.get();
+  windows_.emplace(options.label, std::move(window));
+  return raw;
+}
+
+void GtkApp::window_destroyed(const std::string& label) {
+  const auto it = windows_.find(label);
+  if (it == windows_.end()) return;
+  // The GtkWin is deleted after the destroy signal has finished with it.
+  auto* doomed = it->second.release();
+  windows_.erase(it);
+  post([doomed] { delete doomed; });
+  if (hooks_.window_closed) hooks_.window_closed(label);
+  if (windows_.empty()) gtk_main_quit();
+}
+
+Monitor GtkApp::describe(GdkMonitor* monitor) {
+  GdkRectangle g;
+  gdk_monitor_get_geometry(monitor, &g);
+  const int s = gdk_monitor_get_scale_factor(monitor);
+  const char* model = gdk_monitor_get_model(monitor);
+  return {model != nullptr ? model : "", {g.x * s, g.y * s, g.width * s, g.height * s}, static_cast<double>(s)};
+}
+
+std::vector<Monitor> GtkApp::monitors() {
+  std::vector<Monitor> out;
+  GdkDisplay* display = gdk_display_get_default();
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    out.push_back(describe(gdk_display_get_monitor(display, i)));
+  }
+  return out;
+}
+
+std::optional<Monitor> GtkApp::primary_monitor() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* m = gdk_display_get_primary_monitor(display);
+  // X servers without a declared primary monitor: the first one is the main display.
+  if (m == nullptr && gdk_display_get_n_monitors(display) > 0) m = gdk_display_get_monitor(display, 0);
+  if (m == nullptr) return std::nullopt;
+  return describe(m);
+}
+
+std::optional<Monitor> GtkApp::monitor_of(const Window& window) {
+  const auto& w = static_cast<const GtkWin&>(window);
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w.gtk_window()));
+  if (gdk == nullptr) return std::nullopt;
+  GdkMonitor* m = gdk_display_get_monitor_at_window(gdk_display_get_default(), gdk);
+  if (m == nullptr) return std::nullopt;
+  return describe(m);
+}
+
+void GtkApp::choose_folder(Window* parent, const std::string& start,
+                           std::function<void(std::optional<std::string>)> done) {
+  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+      nullptr, parent != nullptr ? static_cast<GtkWin*>(parent)->gtk_window() : nullptr,
+      GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), FALSE);
+  if (!start.empty()) gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), start.c_str());
+  auto* callback = new std::function<void(std::optional<std::string>)>(std::move(done));
+  g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) noexcept {
+                     std::unique_ptr<std::function<void(std::optional<std::string>)>> cb(
+                         static_cast<std::function<void(std::optional<std::string>)>*>(data));
+                     try {
+                       std::optional<std::string> chosen;
+                       if (response == GTK_RESPONSE_ACCEPT) {
+                         chosen = take_string(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
+                       }
+                       (*cb)(chosen);
+                     } catch (...) {
+                     }
+                     g_object_unref(dialog);
+                   }),
+                   callback);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+std::optional<std::string> GtkApp::open_url(const std::string& url) {
+  const std::string scheme = take_string(g_uri_parse_scheme(url.c_str()));
+  const std::string lower = take_string(g_ascii_strdown(scheme.c_str(), -1));
+  if (lower != "mailto" && lower != "tel" && lower != "http" && lower != "https") {
+    return "only mailto, tel, http and https addresses can be opened";
+  }
+  GError* err = nullptr;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &err)) return error_message(err);
+  return std::nullopt;
+}
+
+void GtkApp::reveal(const std::string& path, std::function<void(std::optional<std::string>)> done) {
+  if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
+    done(path + ": " + g_strerror(ENOENT));
+    return;
+  }
+  GFile* file = g_file_new_for_path(path.c_str());
+  const std::string uri = take_string(g_file_get_uri(file));
+  GFile* parent = g_file_get_parent(file);
+  const std::string folder_uri = parent != nullptr ? take_string(g_file_get_uri(parent)) : uri;
+  if (parent != nullptr) g_object_unref(parent);
+  g_object_unref(file);
+
+  // The desktop's file-manager interface selects the file; without one, open its folder.
+  struct Pending {
+    std::string folder_uri;
+    std::function<void(std::optional<std::string>)> done;
+  };
+  auto* pending = new Pending{folder_uri, std::move(done)};
+  const gchar* uris[] = {uri.c_str(), nullptr};
+  g_dbus_connection_call(
+      g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr), "org.freedesktop.FileManager1",
+      "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", "ShowItems",
+      g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+      +[](GObject* source, GAsyncResult* res, gpointer data) noexcept {
+        std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+        try {
+          GError* err = nullptr;
+          GVariant* result = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, &err);
+          if (result != nullptr) {
+            g_variant_unref(result);
+            p->done(std::nullopt);
+          } else {
+            g_clear_error(&err);
+            GError* open_err = nullptr;
+            if (g_app_info_launch_default_for_uri(p->folder_uri.c_str(), nullptr, &open_err)) {
+              p->done(std::nullopt);
+            } else {
+              p->done(error_message(open_err));
+            }
+          }
+        } catch (...) {
+        }
+        g_object_unref(source);
+      },
+      pending);
+}
+
+bool GtkApp::downloads_dir(std::string& out) {
+  if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD); dir != nullptr && *dir != '\0') {
+    out = dir;
+    return true;
+  }
+  // Without a user-dirs configuration the desktop's convention is ~/Downloads.
+  const char* home = g_get_home_dir();
+  if (home == nullptr || *home == '\0') {
+    out = "the downloads folder is not known: no home folder";
+    return false;
+  }
+  out = take_string(g_build_filename(home, "Downloads", nullptr));
+  return true;
+}
+
+void GtkApp::post(std::function<void()> fn) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      +[](gpointer data) noexcept -> gboolean {
+        try {
+          (*static_cast<std::function<void()>*>(data))();
+        } catch (...) {
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(fn)), +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+bool GtkApp::run() {
+  if (windows_.empty()) return false;
+  gtk_main();
+  // Let WebKit finish what the closed windows started (storage writes) before the process goes.
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  if (restart_requested_) {
+    windows_.clear();
+    execv("/proc/self/exe", argv_);
+  }
+  return true;
+}
+
+void GtkApp::restart() {
+  restart_requested_ = true;
+  std::vector<GtkWin*> open;
+  for (auto& [label, w] : windows_) open.push_back(w.get());
+  for (auto* w : open) w->close();
+}
+
+}  // namespace
+
+std::unique_ptr<App> create_app(Hooks hooks, int& argc, char**& argv, std::string& error) {
+  auto app = std::make_unique<GtkApp>(std::move(hooks));
+  if (!app->init(argc, argv, error)) return nullptr;
+  return app;
+}
+
+}  // namespace pelorin::host::platform
