@@ -5,5 +5,13 @@ import type { MessageFragment } from './fragment';
 import frame from './frame';
 import bulletinSections from './bulletin-sections';
 import bulletinWorkspace from './bulletin-workspace';
+import bulletinEditors from './bulletin-editors';
+import bulletinStepper from './bulletin-stepper';
 
-export const fragments = [frame, bulletinSections, bulletinWorkspace] as const satisfies readonly MessageFragment[];
+export const fragments = [
+  frame,
+  bulletinSections,
+  bulletinWorkspace,
+  bulletinEditors,
+  bulletinStepper,
+] as const satisfies readonly MessageFragment[];
