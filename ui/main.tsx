@@ -1,4 +1,20 @@
+// Entry of every window: the frame decides what to show from the location.
+import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import './theme/base.css';
+import { applyDocumentLanguage } from './i18n';
+import { loadScreenStyles, loadFonts } from './theme';
+import { App, revealHostWindow, whenIdle } from './frame';
 
-// Placeholder entry until the application frame lands.
-createRoot(document.getElementById('root')!).render(<p>Pelorin</p>);
+applyDocumentLanguage();
+// Text shows in system fonts until the shipped ones arrive; they never hold up the first paint.
+void loadFonts().catch(() => undefined);
+
+createRoot(document.getElementById('root')!).render(
+  <StrictMode>
+    <App />
+  </StrictMode>,
+);
+
+revealHostWindow();
+whenIdle(() => void loadScreenStyles().catch(() => undefined), 1200, 200);

@@ -13,3 +13,9 @@ export function useTheme(): Theme {
 export function loadScreenStyles(): Promise<unknown> {
   return import('./screens.css');
 }
+
+// The shipped font families (Lato for Latin text, Noto Sans TC and Noto Serif TC for Chinese),
+// split by character ranges so only the pieces a page uses are downloaded.
+export function loadFonts(): Promise<unknown> {
+  return import('./fonts.css');
+}

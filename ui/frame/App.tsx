@@ -1,0 +1,91 @@
+// The frame: decides from the route and the session which screen to draw, keeps the
+// document title and the access rules in step, and wraps signed-in screens in the navigation.
+import { useEffect, type ReactNode } from 'react';
+import { useTranslate } from '../i18n';
+import { chooseScreen, DEFAULT_PAGE, mustLeavePage, type ScreenChoice } from './access';
+import { Drawer } from './Drawer';
+import { whenIdle } from './idle';
+import { NavBar } from './NavBar';
+import { FrameProvider, useFrame } from './navigation';
+import { usePeriodicRefresh } from './rotation';
+import { LoadingStatus, ScreenSlot } from './ScreenSlot';
+import { loadWorkspace, refreshRotation, screens, SessionProvider } from './screens';
+import { useSession } from './session';
+import { titleKey } from './titles';
+
+const PRELOAD_TIMEOUT_MS = 2000;
+const PRELOAD_FALLBACK_MS = 400;
+
+function Framed({ children }: { children: ReactNode }) {
+  return (
+    <div className="frame">
+      <NavBar />
+      <Drawer />
+      <main className="frame__content">{children}</main>
+    </div>
+  );
+}
+
+function drawScreen(choice: ScreenChoice): ReactNode {
+  switch (choice.kind) {
+    case 'loading':
+      return <LoadingStatus />;
+    case 'auth':
+      return <screens.auth mode={choice.mode} resetToken={choice.resetToken} />;
+    case 'invite': {
+      const Invite = screens[choice.page];
+      return <Invite token={choice.token} />;
+    }
+    case 'worship-songs': {
+      const WorshipSongs = screens['worship-songs'];
+      return <WorshipSongs inviteToken={choice.inviteToken} bulletinId={choice.bulletinId} />;
+    }
+    case 'slideshow': {
+      const Slideshow = choice.view === 'presenter' ? screens['slideshow-presenter'] : screens['slideshow-projector'];
+      return <Slideshow sessionId={choice.sessionId} />;
+    }
+    case 'framed': {
+      const Screen = screens[choice.screen];
+      return <Screen />;
+    }
+  }
+}
+
+function FrameRoot() {
+  const t = useTranslate();
+  const session = useSession();
+  const { route, navigate } = useFrame();
+  const { loading, user, hasStoredSession, permissions } = session;
+
+  useEffect(() => {
+    if (mustLeavePage(route.page, { loading, user, hasStoredSession, permissions })) navigate(DEFAULT_PAGE);
+  }, [route.page, loading, user, hasStoredSession, permissions, navigate]);
+
+  useEffect(() => {
+    document.title = t(titleKey(route));
+  }, [t, route]);
+
+  const signedIn = user !== null;
+  useEffect(() => {
+    if (!signedIn) return;
+    return whenIdle(() => void loadWorkspace().catch(() => undefined), PRELOAD_TIMEOUT_MS, PRELOAD_FALLBACK_MS);
+  }, [signedIn]);
+
+  usePeriodicRefresh(route.page === 'bulletin' && signedIn && permissions.canViewBulletin, refreshRotation);
+
+  const choice = chooseScreen(route, session);
+  const screen = (
+    <ScreenSlot key={choice.kind === 'framed' ? choice.screen : choice.kind}>{drawScreen(choice)}</ScreenSlot>
+  );
+  return choice.kind === 'framed' ? <Framed>{screen}</Framed> : screen;
+}
+
+export function App() {
+  return (
+    <SessionProvider>
+      <FrameProvider>
+        <FrameRoot />
+      </FrameProvider>
+    </SessionProvider>
+  );
+}

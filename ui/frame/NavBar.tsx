@@ -1,0 +1,93 @@
+import { useTranslate } from '../i18n';
+import { hasSeveralPages } from './access';
+import { LanguageSelect, SignOutButton, ThemeButton, UserName } from './controls';
+import { useFrame } from './navigation';
+import { entryPage, pageEntries, shortNameKey } from './pages';
+import { useSession } from './session';
+
+function Brand() {
+  const t = useTranslate();
+  const { route, mobileHeader } = useFrame();
+  const several = hasSeveralPages(useSession());
+  if (mobileHeader) {
+    return (
+      <div className="navbar__brand">
+        <button type="button" className="button button--quiet navbar__back" onClick={mobileHeader.onBack}>
+          <span aria-hidden="true">‹ </span>
+          {mobileHeader.backLabel ?? t('common.close')}
+        </button>
+        <span className="navbar__title">{mobileHeader.title}</span>
+      </div>
+    );
+  }
+  return (
+    <div className="navbar__brand">
+      <span className="brand-mark" aria-hidden="true" />
+      <span className="navbar__names">
+        <span className="navbar__title">
+          {t('app.name')}
+          {several && <span className="navbar__page"> · {t(shortNameKey(route.page))}</span>}
+        </span>
+        <span className="navbar__tagline">{t('app.tagline')}</span>
+      </span>
+    </div>
+  );
+}
+
+function PageTabs() {
+  const t = useTranslate();
+  const { route, navigate } = useFrame();
+  const current = entryPage(route.page);
+  return (
+    <div className="navbar__tabs" role="tablist" aria-label={t('nav.pages')}>
+      {pageEntries(hasSeveralPages(useSession())).map(({ page, label }) => (
+        <button
+          key={page}
+          type="button"
+          role="tab"
+          className="tab"
+          aria-selected={page === current}
+          onClick={() => navigate(page)}
+        >
+          {t(label)}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+export function NavBar() {
+  const t = useTranslate();
+  const { compact, drawerOpen, setDrawerOpen } = useFrame();
+  return (
+    <header className="navbar">
+      <Brand />
+      {!compact && <PageTabs />}
+      <div className="navbar__actions">
+        {compact ? (
+          <>
+            <ThemeButton />
+            <button
+              type="button"
+              className="icon-button"
+              aria-label={t('nav.menu')}
+              title={t('nav.menu')}
+              aria-haspopup="dialog"
+              aria-expanded={drawerOpen}
+              onClick={() => setDrawerOpen(!drawerOpen)}
+            >
+              <span aria-hidden="true">☰</span>
+            </button>
+          </>
+        ) : (
+          <>
+            <UserName />
+            <SignOutButton />
+            <LanguageSelect />
+            <ThemeButton />
+          </>
+        )}
+      </div>
+    </header>
+  );
+}

@@ -1,0 +1,43 @@
+// The start of the page: the splash from index.html, the first-screen mark and showing the
+// host window.
+import { hostPlatform } from '../api';
+
+export const FIRST_SCREEN_MARK = 'pelorin:first-screen';
+const REVEAL_FALLBACK_MS = 2500;
+
+let firstScreenDrawn = false;
+
+// Called once a real screen has been drawn: records the time (the benchmark reads it) and
+// fades the splash out.
+export function markFirstScreen(): void {
+  if (firstScreenDrawn) return;
+  firstScreenDrawn = true;
+  performance.mark(FIRST_SCREEN_MARK);
+  const splash = document.getElementById('boot-splash');
+  if (!splash) return;
+  splash.setAttribute('aria-busy', 'false');
+  splash.classList.add('boot-splash--done');
+  // Removed after its fade; also at once when animations are off and no transition runs.
+  splash.addEventListener('transitionend', () => splash.remove(), { once: true });
+  setTimeout(() => splash.remove(), 400);
+}
+
+// The host opens its window hidden so the user never sees an empty frame; the page asks it
+// once to show and focus the window, at the second animation frame or after 2500 ms.
+interface WindowRevealer {
+  showAndFocusWindow?: () => Promise<void>;
+}
+
+export function revealHostWindow(): void {
+  const host = hostPlatform() as WindowRevealer | null;
+  if (!host?.showAndFocusWindow) return;
+  const show = host.showAndFocusWindow.bind(host);
+  let done = false;
+  const once = () => {
+    if (done) return;
+    done = true;
+    show().catch((error: unknown) => console.warn('Could not show the window', error));
+  };
+  requestAnimationFrame(() => requestAnimationFrame(once));
+  setTimeout(once, REVEAL_FALLBACK_MS);
+}

@@ -1,0 +1,34 @@
+// The one list of screens: each is loaded on first use (its code and styles arrive with it).
+// To plug a screen in, replace its loader with one line such as
+//   settings: lazy(() => import('../settings').then((m) => ({ default: m.SettingsScreen }))),
+import { lazy, type ComponentType } from 'react';
+import type { AuthScreenProps, InviteScreenProps, SlideshowScreenProps, WorshipSongsScreenProps } from './screen-props';
+import { SignedOutSessionProvider } from './session';
+
+const pending = () => import('./PendingScreen');
+
+// The workspace is also fetched ahead of time once someone is signed in.
+export const loadWorkspace: () => Promise<{ default: ComponentType }> = pending;
+
+export const screens = {
+  // Inside the navigation frame.
+  bulletin: lazy(loadWorkspace),
+  admin: lazy<ComponentType>(pending),
+  settings: lazy<ComponentType>(pending),
+  // Without the navigation frame.
+  auth: lazy<ComponentType<AuthScreenProps>>(pending),
+  'verse-invite': lazy<ComponentType<InviteScreenProps>>(pending),
+  'message-invite': lazy<ComponentType<InviteScreenProps>>(pending),
+  'bulletin-section-invite': lazy<ComponentType<InviteScreenProps>>(pending),
+  'worship-songs': lazy<ComponentType<WorshipSongsScreenProps>>(pending),
+  'slideshow-presenter': lazy<ComponentType<SlideshowScreenProps>>(pending),
+  'slideshow-projector': lazy<ComponentType<SlideshowScreenProps>>(pending),
+};
+
+// Provides the session to the whole page (the account subsystem's provider replaces the
+// signed-out one); loaded at start with the frame.
+export const SessionProvider = SignedOutSessionProvider;
+
+// The periodic refresh of the service rotation while the workspace is shown; null until the
+// workspace supplies it. Called every 30 minutes while the page is visible.
+export const refreshRotation: (() => unknown) | null = null;
