@@ -1,0 +1,33 @@
+// The object the desktop host puts on the window before the page's scripts run
+// (its source is src/bridge/host_bridge.js). Its presence is how the interface
+// knows it runs inside the host.
+
+export interface HostFailure extends Error {
+  code: string;
+}
+
+export interface InvokeOptions {
+  headers?: Record<string, string>;
+  body?: ArrayBuffer | Uint8Array;
+}
+
+export interface HostBridge {
+  readonly label: string;
+  invoke<T = unknown>(command: string, args?: Record<string, unknown>, options?: InvokeOptions): Promise<T>;
+  listen(event: string, handler: (payload: unknown) => void): () => void;
+}
+
+declare global {
+  interface Window {
+    __PELORIN_HOST__?: HostBridge;
+  }
+}
+
+export function findBridge(): HostBridge | null {
+  if (typeof window === 'undefined') return null;
+  return window.__PELORIN_HOST__ ?? null;
+}
+
+export function failureCode(error: unknown): string {
+  return typeof error === 'object' && error !== null && 'code' in error ? String(error.code) : '';
+}
