@@ -1,0 +1,55 @@
+// What the editors and the stepper need from the workspace that holds the open record. The
+// workspace owns the record, its saving and the preview; the editors only change fields and,
+// for the few writes that are not automatic, send their own request through it.
+import type { MessageKey } from '../../i18n';
+import type { AnnouncementItem, BulletinRecord, FieldName } from '../record';
+
+export interface ThemeOptionChoice {
+  readonly key: string;
+  readonly title: string;
+}
+
+export interface BulletinEditing {
+  readonly record: BulletinRecord;
+  /** The manage-bulletin permission: without it every control is disabled and actions are absent. */
+  readonly canManage: boolean;
+  /** The compact layout (window width up to 1100 px). */
+  readonly narrow: boolean;
+  /** The section being edited, and the one the preview shows. */
+  readonly selection: string | null;
+  readonly previewSection?: string | null;
+  /** The workspace's announcement list (with the sample items while the record has none). */
+  readonly announcements: readonly AnnouncementItem[];
+  /** Holiday and activity options added by users, when the workspace has loaded them. */
+  readonly holidayOptions?: readonly ThemeOptionChoice[];
+  readonly activityOptions?: readonly ThemeOptionChoice[];
+
+  onSelect(sectionId: string): void;
+  /** The record's set field, followed by the automatic save. */
+  setField<K extends FieldName>(name: K, value: BulletinRecord[K]): void;
+  /** An in-memory change made before a write of its own (not through the automatic save). */
+  updateRecord(next: BulletinRecord): void;
+  /** A record answered by the service: normalised and made the open record. */
+  acceptRecord(raw: unknown): BulletinRecord;
+  setAnnouncements(items: readonly AnnouncementItem[]): void;
+  /** PATCH of the open record; resolves with the service's unnormalised answer. */
+  patch(fields: Partial<BulletinRecord>): Promise<unknown>;
+  putAnnouncements(
+    items: readonly Pick<AnnouncementItem, 'id' | 'sortOrder' | 'category' | 'title' | 'body'>[],
+  ): Promise<unknown>;
+  /** The full save of the announcement editor's "Save". */
+  explicitSave(fields: Partial<BulletinRecord>, withAnnouncements: boolean): Promise<void>;
+  /** A text for the error line, as it comes (already translated where a Part asks for that). */
+  showError(text: string): void;
+  clearError(): void;
+  showSuccess(key: MessageKey): void;
+  refreshPreview(delayMs?: number): void;
+  scrollPreviewToSlide?(slide: number): void;
+  /** Opens the slide editor for a section (or shows it in the preview on the narrow layout). */
+  editSlides?(sectionKey: string): void;
+  /** Switches to the record of that date when one exists; false when there is none. */
+  openRecordForDate?(serviceDate: string): boolean;
+  /** The replacement upload and template restore of a section's slides. */
+  uploadSectionSlides?(sectionKey: string, file: File): Promise<void>;
+  restoreSectionSlides?(sectionKey: string): Promise<void>;
+}
