@@ -77,7 +77,9 @@ describe('stored session', () => {
 describe('renewal', () => {
   it('two requests meeting an expired token cause one refresh', async () => {
     storeSession(30);
-    const calls = installFakeService((call) => (call.path === '/v1/auth/refresh' ? renewedAnswer() : jsonAnswer(200, {})));
+    const calls = installFakeService((call) =>
+      call.path === '/v1/auth/refresh' ? renewedAnswer() : jsonAnswer(200, {}),
+    );
     await Promise.all([backendRequest('/v1/bulletins'), backendRequest('/v1/admin/users')]);
     const refreshes = calls.filter((c) => c.path === '/v1/auth/refresh');
     expect(refreshes).toHaveLength(1);

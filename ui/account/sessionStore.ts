@@ -81,8 +81,17 @@ function removeEntry(entry: Entry): void {
   writeCookie(cookie, '', 0);
 }
 
+const clearedListeners = new Set<() => void>();
+
+// Screens hear about a session that ended outside their own doing (a refused renewal).
+export function onSessionCleared(listener: () => void): () => void {
+  clearedListeners.add(listener);
+  return () => clearedListeners.delete(listener);
+}
+
 export function clearStoredSession(): void {
   for (const entry of Object.keys(ENTRIES) as Entry[]) removeEntry(entry);
+  for (const listener of clearedListeners) listener();
 }
 
 export function storedRefreshToken(): string | null {

@@ -3,7 +3,7 @@
 //   settings: lazy(() => import('../settings').then((m) => ({ default: m.SettingsScreen }))),
 import { lazy, type ComponentType } from 'react';
 import type { AuthScreenProps, InviteScreenProps, SlideshowScreenProps, WorshipSongsScreenProps } from './screen-props';
-import { SignedOutSessionProvider } from './session';
+import { AccountSessionProvider } from '../account/SessionProvider';
 
 const pending = () => import('./PendingScreen');
 
@@ -13,10 +13,12 @@ export const loadWorkspace: () => Promise<{ default: ComponentType }> = pending;
 export const screens = {
   // Inside the navigation frame.
   bulletin: lazy(loadWorkspace),
-  admin: lazy<ComponentType>(pending),
+  admin: lazy(() => import('../admin').then((m) => ({ default: m.AdminScreen }))),
   settings: lazy<ComponentType>(pending),
   // Without the navigation frame.
-  auth: lazy<ComponentType<AuthScreenProps>>(pending),
+  auth: lazy<ComponentType<AuthScreenProps>>(() =>
+    import('../account/AuthScreen').then((m) => ({ default: m.AuthScreen })),
+  ),
   'verse-invite': lazy<ComponentType<InviteScreenProps>>(pending),
   'message-invite': lazy<ComponentType<InviteScreenProps>>(pending),
   'bulletin-section-invite': lazy<ComponentType<InviteScreenProps>>(pending),
@@ -27,7 +29,7 @@ export const screens = {
 
 // Provides the session to the whole page (the account subsystem's provider replaces the
 // signed-out one); loaded at start with the frame.
-export const SessionProvider = SignedOutSessionProvider;
+export const SessionProvider = AccountSessionProvider;
 
 // The periodic refresh of the service rotation while the workspace is shown; null until the
 // workspace supplies it. Called every 30 minutes while the page is visible.

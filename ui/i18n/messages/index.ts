@@ -7,6 +7,9 @@ import bulletinSections from './bulletin-sections';
 import bulletinWorkspace from './bulletin-workspace';
 import bulletinEditors from './bulletin-editors';
 import bulletinStepper from './bulletin-stepper';
+import errors from './errors';
+import account from './account';
+import admin from './admin';
 
 export const fragments = [
   frame,
@@ -14,4 +17,7 @@ export const fragments = [
   bulletinWorkspace,
   bulletinEditors,
   bulletinStepper,
+  errors,
+  account,
+  admin,
 ] as const satisfies readonly MessageFragment[];

@@ -1,0 +1,36 @@
+// The rules of the authentication form, apart from drawing it.
+export type AuthScreenMode = 'login' | 'register' | 'forgot' | 'reset';
+
+export interface AuthFields {
+  email: string;
+  password: string;
+  confirm: string;
+  firstName: string;
+  lastName: string;
+}
+
+export const EMPTY_FIELDS: AuthFields = { email: '', password: '', confirm: '', firstName: '', lastName: '' };
+
+export const MIN_PASSWORD = 8;
+
+// Whether the submit button may be pressed (besides not submitting already).
+export function canSubmit(mode: AuthScreenMode, fields: AuthFields, resetToken?: string): boolean {
+  const email = fields.email.trim() !== '';
+  const password = fields.password.length >= MIN_PASSWORD;
+  switch (mode) {
+    case 'login':
+      return email && password;
+    case 'register':
+      return email && password && fields.firstName.trim() !== '';
+    case 'forgot':
+      return email;
+    case 'reset':
+      return !!resetToken?.trim() && password && fields.confirm === fields.password;
+  }
+}
+
+// Path routes of the password pages are full page loads; inside the page a hash does.
+export function isPasswordPath(pathname: string): boolean {
+  const path = pathname.replace(/\/+$/, '');
+  return path === '/forgot-password' || path === '/reset-password';
+}
