@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import {
-  comingSunday,
   normaliseServiceTime,
   normaliseTestimonyDate,
   offeringTotal,
@@ -72,10 +71,4 @@ describe('small readers', () => {
     expect(overrideSignature({ offering: 'b2', cover: 'b1', birthday: '' })).toBe('cover:b1|offering:b2');
     expect(overrideSignature(undefined)).toBe('');
   });
-
-  it.each([
-    [new Date(2026, 6, 12, 23, 30), '2026-07-12'], // a Sunday, late evening
-    [new Date(2026, 6, 13, 0, 5), '2026-07-19'], // the Monday after
-    [new Date(2026, 11, 31, 9), '2027-01-03'], // across the year end
-  ])('coming Sunday of %s is %s', (now, want) => expect(comingSunday(now)).toBe(want));
 });

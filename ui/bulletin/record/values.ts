@@ -158,29 +158,10 @@ export function parseServiceDate(value: unknown): Date | null {
   return date.getMonth() === Number(m[2]) - 1 ? date : null;
 }
 
-export function formatServiceDate(date: Date): string {
-  const pad = (n: number) => String(n).padStart(2, '0');
-  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
-}
-
-export function addDays(serviceDate: string, days: number): string | null {
-  const date = parseServiceDate(serviceDate);
-  if (!date) return null;
-  date.setDate(date.getDate() + days);
-  return formatServiceDate(date);
-}
-
 /** M/D of a YYYY-MM-DD text moved by some days, or null when it is not a date. */
 export function monthDay(serviceDate: unknown, plusDays = 0): string | null {
   const date = parseServiceDate(serviceDate);
   if (!date) return null;
   date.setDate(date.getDate() + plusDays);
   return `${date.getMonth() + 1}/${date.getDate()}`;
-}
-
-/** The coming Sunday in local time: today on a Sunday, else the next one. */
-export function comingSunday(now: Date): string {
-  const date = new Date(now.getFullYear(), now.getMonth(), now.getDate());
-  date.setDate(date.getDate() + ((7 - date.getDay()) % 7));
-  return formatServiceDate(date);
 }

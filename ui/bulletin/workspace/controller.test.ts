@@ -1,0 +1,304 @@
+import { describe, expect, it } from 'vitest';
+import { DRAFT_PREFIX } from './drafts';
+import { WorkspaceController } from './controller';
+import { FakeClock, FakeService, FakeStream, FakeVisibility, memoryStore } from './testing';
+
+const MONDAY = new Date(2026, 6, 13, 9, 0).getTime();
+
+function setup(options: { now?: number; manage?: boolean; storage?: ReturnType<typeof memoryStore> } = {}) {
+  const clock = new FakeClock(options.now ?? MONDAY);
+  const service = new FakeService(clock);
+  const storage = options.storage ?? memoryStore();
+  const visibility = new FakeVisibility();
+  const streams: FakeStream[] = [];
+  const ws = new WorkspaceController({
+    service,
+    clock,
+    storage,
+    visibility,
+    canManage: () => options.manage ?? true,
+    accessToken: async () => 'token',
+    openStream: () => {
+      const stream = new FakeStream();
+      streams.push(stream);
+      return stream;
+    },
+  });
+  const patches = () => service.calls.filter((c) => c.method === 'patch');
+  return { clock, service, storage, visibility, streams, ws, patches };
+}
+
+async function type(t: ReturnType<typeof setup>, texts: string[], gapMs: number) {
+  for (const text of texts) {
+    t.ws.setField('verseOfWeek', text);
+    await t.clock.advance(gapMs);
+  }
+}
+
+describe('opening the workspace', () => {
+  it.each([
+    ['on a Sunday, that same day', new Date(2026, 6, 12, 22, 0), '2026-07-12'],
+    ['on a Monday, the following Sunday', new Date(2026, 6, 13, 0, 30), '2026-07-19'],
+  ])('creates the coming Sunday %s', async (_, now, date) => {
+    const t = setup({ now: now.getTime() });
+    t.service.add('2026-07-05');
+    await t.ws.open();
+    expect(t.ws.getState()).toMatchObject({ loading: false, errorLine: null });
+    expect(t.ws.getState().record?.serviceDate).toBe(date);
+  });
+
+  it('takes the record another manager created a moment earlier', async () => {
+    const t = setup();
+    t.service.create = async (serviceDate: string) => {
+      t.service.add(serviceDate);
+      throw new Error('bulletin_exists');
+    };
+    await t.ws.open();
+    expect(t.ws.getState().errorLine).toBeNull();
+    expect(t.ws.getState().record?.serviceDate).toBe('2026-07-19');
+  });
+
+  it('prefers the address id; a viewer creates nothing', async () => {
+    const t = setup({ manage: false });
+    const old = t.service.add('2026-07-05');
+    t.service.add('2026-06-28');
+    await t.ws.open(old.id);
+    expect(t.ws.getState().record?.id).toBe(old.id);
+    await t.ws.open('missing');
+    expect(t.service.count('create')).toBe(0);
+    expect(t.ws.getState().record?.serviceDate).toBe('2026-07-05');
+  });
+
+  it('shows a failure of the list in the error line', async () => {
+    const t = setup();
+    t.service.list = async () => {
+      throw new Error('api_unavailable');
+    };
+    await t.ws.open();
+    expect(t.ws.getState()).toMatchObject({ loading: false, errorLine: 'api_unavailable', record: null });
+  });
+
+  it('creates next week after the three Sundays that exist', async () => {
+    const t = setup();
+    for (const date of ['2026-07-19', '2026-07-26', '2026-08-02']) t.service.add(date);
+    await t.ws.open();
+    await t.ws.createNext();
+    expect(t.ws.getState()).toMatchObject({ successLine: 'bulletin.created', stepIndex: 0 });
+    expect(t.ws.getState().record?.serviceDate).toBe('2026-08-09');
+  });
+});
+
+describe('automatic save', () => {
+  it('sends one PATCH 1800 ms after the last of ten keystrokes', async () => {
+    const t = setup();
+    await t.ws.open();
+    await type(
+      t,
+      Array.from({ length: 10 }, (_, i) => 'v'.repeat(i + 1)),
+      1000,
+    );
+    expect(t.patches()).toHaveLength(0);
+    await t.clock.advance(799);
+    expect(t.patches()).toHaveLength(0);
+    await t.clock.advance(1);
+    expect(t.patches()).toHaveLength(1);
+    expect(t.patches()[0].body).toMatchObject({ verseOfWeek: 'vvvvvvvvvv', skipTestimonyWeek: false });
+    expect(t.patches()[0].body).not.toHaveProperty('sectionPptxOverrides');
+    expect(t.ws.getState().record?.updatedAt).toBe(t.service.records.get(t.ws.getState().selectedId!)!.updatedAt);
+  });
+
+  it('does not apply an answer overtaken by typing, and saves again', async () => {
+    const t = setup();
+    await t.ws.open();
+    t.service.holdPatches = true;
+    t.ws.setField('verseOfWeek', 'first');
+    await t.clock.advance(1800);
+    expect(t.ws.getState()).toMatchObject({ autoSaving: true, busySection: 'verse_of_week' });
+    t.ws.setField('verseOfWeek', 'first and more');
+    t.service.holdPatches = false;
+    t.service.releasePatches();
+    await t.clock.advance(0);
+    expect(t.ws.getState().record?.verseOfWeek).toBe('first and more');
+    await t.clock.advance(1800);
+    expect(t.patches().map((c) => (c.body as { verseOfWeek: string }).verseOfWeek)).toEqual([
+      'first',
+      'first and more',
+    ]);
+    expect(t.ws.getState()).toMatchObject({ autoSaving: false, busySection: null });
+  });
+
+  it('retries a failing PATCH every 1800 ms and keeps the edit in the draft', async () => {
+    const t = setup();
+    await t.ws.open();
+    const id = t.ws.getState().selectedId!;
+    t.service.failPatch = true;
+    t.ws.setField('verseOfWeek', 'offline edit');
+    await t.clock.advance(1800 * 3);
+    expect(t.patches()).toHaveLength(3);
+    const draft = JSON.parse(t.storage.data.get(DRAFT_PREFIX + id)!);
+    expect(draft).toMatchObject({ dirty: true, fields: { verseOfWeek: 'offline edit' } });
+    t.service.failPatch = false;
+    await t.clock.advance(1800);
+    expect(t.service.records.get(id)!.verseOfWeek).toBe('offline edit');
+    await t.clock.advance(1800 * 3);
+    expect(t.patches()).toHaveLength(4);
+    expect(JSON.parse(t.storage.data.get(DRAFT_PREFIX + id)!).dirty).toBe(false);
+  });
+
+  it('never writes for a viewer', async () => {
+    const t = setup({ manage: false });
+    t.service.add('2026-07-19');
+    await t.ws.open();
+    t.ws.setField('verseOfWeek', 'trying');
+    await t.clock.advance(10_000);
+    expect(t.patches()).toHaveLength(0);
+    expect(t.ws.getState().record?.verseOfWeek).toBe('trying');
+  });
+
+  it('sends a dirty draft left from an earlier session when the bulletin opens again', async () => {
+    const first = setup();
+    first.service.failPatch = true;
+    await first.ws.open();
+    first.ws.setField('verseOfWeek', 'from before the restart');
+    await first.clock.advance(1800);
+    first.ws.dispose();
+
+    const second = setup({ storage: first.storage });
+    second.service.records = first.service.records;
+    await second.ws.open();
+    expect(second.ws.getState().record?.verseOfWeek).toBe('from before the restart');
+    await second.clock.advance(1800);
+    expect(second.patches()).toHaveLength(1);
+  });
+
+  it('ignores a clean draft older than the record', async () => {
+    const t = setup();
+    const record = t.service.add('2026-07-19', { verseOfWeek: 'newer on the service' });
+    const old = new Date(Date.parse(record.updatedAt) - 60_000).toISOString();
+    t.storage.set(
+      DRAFT_PREFIX + record.id,
+      JSON.stringify({
+        bulletinId: record.id,
+        savedAt: old,
+        remoteUpdatedAt: null,
+        fields: { verseOfWeek: 'old' },
+        dirty: false,
+      }),
+    );
+    await t.ws.open();
+    expect(t.ws.getState().record?.verseOfWeek).toBe('newer on the service');
+  });
+
+  it('drops drafts older than 30 days when the workspace opens', async () => {
+    const t = setup();
+    const stale = new Date(MONDAY - 31 * 86_400_000).toISOString();
+    t.storage.set(
+      `${DRAFT_PREFIX}gone`,
+      JSON.stringify({ bulletinId: 'gone', savedAt: stale, fields: {}, dirty: true }),
+    );
+    t.storage.set(`${DRAFT_PREFIX}broken`, '{');
+    await t.ws.open();
+    expect(t.storage.data.has(`${DRAFT_PREFIX}gone`)).toBe(false);
+    expect(t.storage.data.has(`${DRAFT_PREFIX}broken`)).toBe(false);
+  });
+});
+
+describe('live updates', () => {
+  async function opened() {
+    const t = setup();
+    await t.ws.open();
+    const id = t.ws.getState().selectedId!;
+    return { ...t, id, stream: t.streams[0] };
+  }
+
+  it('reloads on an event from the stream, but not over unsaved edits', async () => {
+    const t = await opened();
+    t.service.records.get(t.id)!.verseOfWeek = 'from elsewhere';
+    t.service.records.get(t.id)!.updatedAt = '2026-07-13T09:00:05.000Z';
+    t.stream.emit(
+      'bulletin',
+      JSON.stringify({ type: 'updated', bulletinId: t.id, updatedAt: '2026-07-13T09:00:05.000Z' }),
+    );
+    await t.clock.advance(0);
+    expect(t.ws.getState().record?.verseOfWeek).toBe('from elsewhere');
+    await t.clock.advance(5000);
+    expect(t.patches()).toHaveLength(0); // a reloaded record is not written back
+
+    t.ws.setField('verseOfWeek', 'mine');
+    t.stream.emit(
+      'bulletin',
+      JSON.stringify({ type: 'updated', bulletinId: t.id, updatedAt: '2026-07-13T09:00:06.000Z' }),
+    );
+    await t.clock.advance(0);
+    expect(t.ws.getState().record).toMatchObject({ verseOfWeek: 'mine', updatedAt: '2026-07-13T09:00:06.000Z' });
+    t.stream.emit('bulletin', JSON.stringify({ type: 'updated', bulletinId: 'other', updatedAt: 'x' }));
+    t.stream.emit('bulletin', 'not json');
+    expect(t.service.count('read')).toBe(2);
+  });
+
+  it('polls every 4000 ms once the stream is unavailable', async () => {
+    const t = await opened();
+    t.stream.emit('error', '{"error":"realtime_unavailable"}');
+    expect(t.stream.closed).toBe(true);
+    await t.clock.advance(0);
+    expect(t.service.count('version')).toBe(1); // primes only
+    await t.clock.advance(4000);
+    expect(t.service.count('version')).toBe(2);
+    expect(t.service.count('read')).toBe(1);
+
+    t.service.playlistVersion = 1; // only the playlist changed
+    await t.clock.advance(4000);
+    expect(t.ws.getState().playlistRefresh).toBe(1);
+    expect(t.service.count('read')).toBe(1);
+
+    t.service.records.get(t.id)!.updatedAt = '2026-07-13T10:00:00.000Z';
+    await t.clock.advance(4000);
+    expect(t.service.count('read')).toBe(2);
+    expect(t.ws.getState().record?.updatedAt).toBe('2026-07-13T10:00:00.000Z');
+
+    t.visibility.isHidden = true;
+    const before = t.service.count('version');
+    await t.clock.advance(12_000);
+    expect(t.service.count('version')).toBe(before);
+    t.visibility.show();
+    await t.clock.advance(0);
+    expect(t.service.count('version')).toBe(before + 1);
+  });
+
+  it('stops listening when another bulletin opens', async () => {
+    const t = await opened();
+    const other = t.service.add('2026-07-26');
+    t.stream.emit('error');
+    await t.ws.selectBulletin(other.id);
+    expect(t.stream.closed).toBe(true);
+    const polls = t.service.count('version');
+    await t.clock.advance(20_000);
+    expect(t.service.calls.filter((c) => c.method === 'version' && c.id === t.id)).toHaveLength(polls);
+  });
+});
+
+describe('section selection', () => {
+  it('keeps the preview from snapping back for 600 ms after a choice', async () => {
+    const t = setup();
+    await t.ws.open();
+    t.ws.selectSection('offering');
+    expect(t.ws.getState()).toMatchObject({ selectedSection: 'offering', previewSection: 'offering', stepIndex: 4 });
+    t.ws.previewScrolledTo('cover');
+    expect(t.ws.getState().selectedSection).toBe('offering');
+    await t.clock.advance(600);
+    t.ws.previewScrolledTo('cover');
+    expect(t.ws.getState().selectedSection).toBe('cover');
+  });
+
+  it.each([
+    ['baptism', 'activities'],
+    ['announcements_group', 'cover'],
+    ['custom:none', 'cover'],
+    ['rotation', 'rotation'],
+  ])('resolves %s to %s', async (id, want) => {
+    const t = setup();
+    await t.ws.open();
+    t.ws.selectSection(id);
+    expect(t.ws.getState().selectedSection).toBe(want);
+  });
+});

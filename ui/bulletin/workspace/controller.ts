@@ -1,0 +1,447 @@
+// The workspace's state and everything that changes it, as plain TypeScript: opening the
+// coming Sunday, loading and taking up a record with its local draft, the automatic and the
+// explicit save, creating the next bulletin, live updates and section selection. The screen
+// renders the state and calls these operations; tests drive them with a fake clock and service.
+import { comingSunday, errorMessageOf, isoLocalDate, nextFreeSunday } from '../../api';
+import {
+  applyRecordDefaults,
+  AUTO_SAVED_FIELDS,
+  type AnnouncementItem,
+  type BulletinRecord,
+  effectiveHiddenSections,
+  type FieldName,
+  flatSectionTree,
+  isThemeCategory,
+  normaliseRecordOnLoad,
+  type RecordStores,
+  sectionStep,
+  setField,
+  stepIndex,
+} from '../record';
+import { AutoSaver } from './autosave';
+import type { Clock } from './clock';
+import { DraftStore, type KeyValueStore, type LocalDraft } from './drafts';
+import { type EventStream, type LiveEvent, LiveUpdates, type Visibility } from './live';
+import type { AnnouncementWrite, BulletinListItem, BulletinService } from './service';
+
+export const SELECTION_GUARD_MS = 600;
+
+export interface AnnouncementEntry {
+  key: string;
+  category: string;
+  title: string;
+  body: string;
+}
+
+export interface WorkspaceState {
+  list: BulletinListItem[];
+  selectedId: string | null;
+  record: BulletinRecord | null;
+  announcementList: AnnouncementEntry[];
+  loading: boolean;
+  saving: boolean;
+  autoSaving: boolean;
+  /** A slide upload or another direct write of the workspace runs. */
+  writing: boolean;
+  busySection: string | null;
+  errorLine: string | null;
+  /** A message key, shown until another operation replaces it. */
+  successLine: string | null;
+  selectedSection: string;
+  previewSection: string;
+  stepIndex: number;
+  currentSlide: number;
+  /** Increased whenever the preview should scroll to the preview section. */
+  scrollRequest: number;
+  playlistRefresh: number;
+}
+
+export interface WorkspaceDeps {
+  service: BulletinService;
+  clock: Clock;
+  storage: KeyValueStore;
+  visibility: Visibility;
+  canManage(): boolean;
+  accessToken(): Promise<string | null>;
+  openStream(bulletinId: string, accessToken: string): EventStream;
+  stores?(): RecordStores;
+}
+
+const initialState: WorkspaceState = {
+  list: [],
+  selectedId: null,
+  record: null,
+  announcementList: [],
+  loading: true,
+  saving: false,
+  autoSaving: false,
+  writing: false,
+  busySection: null,
+  errorLine: null,
+  successLine: null,
+  selectedSection: 'cover',
+  previewSection: 'cover',
+  stepIndex: 0,
+  currentSlide: 1,
+  scrollRequest: 0,
+  playlistRefresh: 0,
+};
+
+export function announcementEntries(items: readonly AnnouncementItem[]): AnnouncementEntry[] {
+  return items
+    .filter((item) => !isThemeCategory(item.category))
+    .map((item) => ({ key: item.id, category: item.category || 'general', title: item.title, body: item.body }));
+}
+
+/** The draft's fields over the record when the draft is dirty or not older than the record. */
+export function mergeDraft(
+  record: BulletinRecord,
+  draft: LocalDraft | null,
+): { record: BulletinRecord; dirty: boolean } {
+  if (!draft || Object.keys(draft.fields).length === 0) return { record, dirty: false };
+  const recordTime = record.updatedAt ? Date.parse(record.updatedAt) || 0 : 0;
+  if (!draft.dirty && Date.parse(draft.savedAt) < recordTime) return { record, dirty: false };
+  const merged: Record<string, unknown> = { ...record };
+  for (const field of AUTO_SAVED_FIELDS) if (field in draft.fields) merged[field] = draft.fields[field];
+  return { record: merged as unknown as BulletinRecord, dirty: draft.dirty };
+}
+
+export class WorkspaceController {
+  private state: WorkspaceState = initialState;
+  private readonly listeners = new Set<() => void>();
+  private readonly drafts: DraftStore;
+  private readonly autosave: AutoSaver;
+  private live: LiveUpdates | null = null;
+  private loadGeneration = 0;
+  private guardUntil = 0;
+  private previewBeforeSelection: string | null = null;
+  private disposed = false;
+
+  constructor(private readonly deps: WorkspaceDeps) {
+    this.drafts = new DraftStore(deps.storage, () => deps.clock.now());
+    this.autosave = new AutoSaver({
+      clock: deps.clock,
+      drafts: this.drafts,
+      service: deps.service,
+      canManage: () => deps.canManage(),
+      record: () => this.state.record,
+      otherWriteInProgress: () => this.state.saving || this.state.writing,
+      applyAnswer: (fields, updatedAt) => {
+        const record = this.state.record;
+        if (record) this.changeRecord({ ...record, ...fields, updatedAt });
+      },
+      reportStatus: (busySection, running) => this.update({ busySection, autoSaving: running }),
+      normalise: (raw) => this.normalise(raw),
+    });
+  }
+
+  // ----- observable state -----
+
+  getState = (): WorkspaceState => this.state;
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  };
+
+  private update(patch: Partial<WorkspaceState>): void {
+    if (this.disposed) return;
+    this.state = { ...this.state, ...patch };
+    for (const listener of this.listeners) listener();
+  }
+
+  private normalise(raw: unknown): BulletinRecord {
+    return normaliseRecordOnLoad(raw, this.deps.stores?.() ?? {}, new Date(this.deps.clock.now()));
+  }
+
+  private fail(error: unknown): void {
+    this.update({ errorLine: errorMessageOf(error) });
+  }
+
+  // ----- opening and loading -----
+
+  /** Opens the workspace: the bulletin named in the address, else the coming Sunday's. */
+  async open(addressId?: string | null): Promise<void> {
+    this.update({ loading: true, errorLine: null });
+    this.drafts.readAll();
+    try {
+      let list = await this.deps.service.list();
+      const target = isoLocalDate(comingSunday(new Date(this.deps.clock.now())));
+      let item = list.find((b) => b.serviceDate === target);
+      if (!item && this.deps.canManage()) {
+        try {
+          const created = this.normalise(await this.deps.service.create(target));
+          list = await this.deps.service.list();
+          item =
+            list.find((b) => b.serviceDate === target) ??
+            (created.id ? { id: created.id, serviceDate: target } : undefined);
+        } catch (error) {
+          if (errorMessageOf(error) !== 'bulletin_exists') throw error;
+          // Someone else created it a moment ago: take theirs.
+          list = await this.deps.service.list();
+          item = list.find((b) => b.serviceDate === target);
+        }
+      }
+      const chosen = (addressId && list.find((b) => b.id === addressId)) || item || list[0];
+      this.update({ list });
+      await this.selectBulletin(chosen?.id ?? null);
+    } catch (error) {
+      this.fail(error);
+    } finally {
+      this.update({ loading: false });
+    }
+  }
+
+  /** Makes another bulletin the open one and loads it. */
+  async selectBulletin(id: string | null): Promise<void> {
+    if (id === this.state.selectedId && this.state.record) return;
+    this.stopLive();
+    this.autosave.close();
+    const generation = ++this.loadGeneration;
+    this.update({ selectedId: id, errorLine: null, busySection: null });
+    if (!id) {
+      this.update({ record: null, announcementList: [] });
+      return;
+    }
+    try {
+      const record = this.normalise(await this.deps.service.read(id));
+      if (generation !== this.loadGeneration) return;
+      this.takeUp(record);
+      this.startLive(id);
+    } catch (error) {
+      if (generation === this.loadGeneration) this.fail(error);
+    }
+  }
+
+  /** A record with a new id becomes the open one, merged with its local draft. */
+  private takeUp(loaded: BulletinRecord): void {
+    const { record: merged, dirty } = mergeDraft(loaded, this.drafts.read(loaded.id));
+    const record = applyRecordDefaults(merged, this.deps.stores?.() ?? {}, new Date(this.deps.clock.now()));
+    this.autosave.takeUp(record, dirty);
+    this.update({
+      record,
+      announcementList: announcementEntries(record.announcements),
+      selectedSection: this.state.record?.id === record.id ? this.state.selectedSection : 'cover',
+    });
+    // A dirty draft is sent again: the service has not seen these edits yet.
+    this.autosave.changed(record);
+  }
+
+  // ----- editing -----
+
+  private changeRecord(record: BulletinRecord): void {
+    this.update({ record });
+    this.autosave.changed(record);
+  }
+
+  /** The one way editors change the open record. */
+  setField<K extends FieldName>(name: K, value: BulletinRecord[K]): void {
+    const record = this.state.record;
+    if (!record) return;
+    this.changeRecord(setField(record, name, value, this.deps.stores?.() ?? {}));
+  }
+
+  /** Opens the bulletin of that date if there is one, else moves the open one to it. */
+  async chooseServiceDate(date: string): Promise<void> {
+    const other = this.state.list.find((b) => b.serviceDate === date && b.id !== this.state.selectedId);
+    if (other) await this.selectBulletin(other.id);
+    else this.setField('serviceDate', date);
+  }
+
+  /**
+   * A record returned by another write (section slides, the stepper, invitations) replaces the
+   * open one. Unsaved local edits stay on top of it.
+   */
+  replaceRecord(raw: unknown, successKey: string | null = null): void {
+    const incoming = this.normalise(raw);
+    const current = this.state.record;
+    if (!current || incoming.id !== current.id) return;
+    this.applyRemote(incoming);
+    if (successKey) this.update({ successLine: successKey });
+  }
+
+  private applyRemote(incoming: BulletinRecord): void {
+    const draft = this.drafts.read(incoming.id);
+    if (draft?.dirty) {
+      const { record } = mergeDraft(incoming, draft);
+      this.update({ record, announcementList: announcementEntries(record.announcements) });
+      this.autosave.changed(record);
+      return;
+    }
+    this.autosave.confirm(incoming);
+    this.update({ record: incoming, announcementList: announcementEntries(incoming.announcements) });
+  }
+
+  /** Marks a direct write (e.g. a slide upload) so automatic saves wait for it. */
+  async runWrite<T>(busySection: string | null, write: () => Promise<T>): Promise<T> {
+    this.update({ writing: true, busySection, errorLine: null });
+    try {
+      return await write();
+    } finally {
+      this.update({ writing: false, busySection: null });
+    }
+  }
+
+  // ----- explicit save and creation -----
+
+  async explicitSave(
+    fields: Partial<BulletinRecord>,
+    announcements: readonly AnnouncementEntry[] | null,
+  ): Promise<void> {
+    const record = this.state.record;
+    if (!record || !this.deps.canManage()) return;
+    this.update({ saving: true, errorLine: null });
+    try {
+      const hidden = effectiveHiddenSections(record);
+      let answer = await this.deps.service.patch(record.id, {
+        ...fields,
+        hiddenSections: hidden,
+        skipTestimonyWeek: hidden.includes('testimony_week'),
+        skipDepartmentReports: hidden.includes('department_reports'),
+      });
+      if (announcements) {
+        const items: AnnouncementWrite[] = announcements
+          .filter((a) => !isThemeCategory(a.category) && (a.title.trim() !== '' || a.body.trim() !== ''))
+          .map((a) => ({ category: a.category || 'general', title: a.title, body: a.body }));
+        answer = await this.deps.service.putAnnouncements(record.id, items);
+      }
+      const saved = this.normalise(answer);
+      this.autosave.confirm(saved);
+      this.update({ record: saved, announcementList: announcementEntries(saved.announcements) });
+      this.update({ list: await this.deps.service.list(), successLine: 'bulletin.saved' });
+    } catch (error) {
+      this.fail(error);
+    } finally {
+      this.update({ saving: false });
+    }
+  }
+
+  /** Creates the first Sunday from the coming one on that has no bulletin yet, and opens it. */
+  async createNext(): Promise<void> {
+    if (!this.deps.canManage() || this.state.saving) return;
+    this.update({ errorLine: null });
+    try {
+      const date = nextFreeSunday(
+        this.state.list.map((b) => b.serviceDate),
+        new Date(this.deps.clock.now()),
+      );
+      const created = this.normalise(await this.deps.service.create(date));
+      this.update({ list: await this.deps.service.list() });
+      await this.selectBulletin(created.id);
+      this.update({ stepIndex: 0, successLine: 'bulletin.created' });
+    } catch (error) {
+      this.fail(error);
+    }
+  }
+
+  // ----- live updates -----
+
+  private startLive(id: string): void {
+    const live = new LiveUpdates(
+      {
+        clock: this.deps.clock,
+        visibility: this.deps.visibility,
+        accessToken: () => this.deps.accessToken(),
+        openStream: (bulletinId, token) => this.deps.openStream(bulletinId, token),
+        version: (bulletinId) => this.deps.service.version(bulletinId),
+        onEvent: (event) => void this.handleEvent(event),
+      },
+      id,
+    );
+    this.live = live;
+    void live.start();
+  }
+
+  private stopLive(): void {
+    this.live?.stop();
+    this.live = null;
+  }
+
+  get isPolling(): boolean {
+    return this.live?.isPolling ?? false;
+  }
+
+  async handleEvent(event: LiveEvent): Promise<void> {
+    const record = this.state.record;
+    if (!record || event.bulletinId !== record.id) return;
+    if (event.type === 'playlist_updated') {
+      this.update({ playlistRefresh: this.state.playlistRefresh + 1 });
+      return;
+    }
+    if (this.state.saving || this.state.writing || this.autosave.saving) return;
+    if (this.drafts.isDirty(record.id)) {
+      // Our edits win and are saved over the newer version.
+      this.update({ record: { ...record, updatedAt: event.updatedAt } });
+      return;
+    }
+    if (event.updatedAt === record.updatedAt) return;
+    const generation = this.loadGeneration;
+    try {
+      const incoming = this.normalise(await this.deps.service.read(record.id));
+      const current = this.state.record;
+      if (generation !== this.loadGeneration || !current || current.id !== incoming.id) return;
+      if (current.updatedAt === incoming.updatedAt) return;
+      this.applyRemote(incoming);
+    } catch {
+      // The next event or poll tries again.
+    }
+  }
+
+  // ----- section selection -----
+
+  /** Resolves a section to one the record's tree shows; `baptism` is shown as its family. */
+  resolveSection(id: string): string {
+    const record = this.state.record;
+    if (!record) return 'cover';
+    const flat = flatSectionTree(record);
+    const wanted = id === 'baptism' ? 'activities' : id;
+    const entry = flat.find((e) => e.id === wanted && !e.groupOnly);
+    return entry ? entry.id : 'cover';
+  }
+
+  private showSection(id: string, scroll: boolean): void {
+    const step = sectionStep(id);
+    this.update({
+      selectedSection: id,
+      previewSection: id,
+      ...(step ? { stepIndex: stepIndex(step) } : {}),
+      ...(scroll ? { scrollRequest: this.state.scrollRequest + 1 } : {}),
+    });
+  }
+
+  /** An explicit choice of a section (list, editor links). */
+  selectSection(id: string): void {
+    this.previewBeforeSelection = this.state.previewSection;
+    this.guardUntil = this.deps.clock.now() + SELECTION_GUARD_MS;
+    this.showSection(this.resolveSection(id), true);
+  }
+
+  /** The preview scrolled another section into view. */
+  previewScrolledTo(id: string): void {
+    if (this.deps.clock.now() < this.guardUntil && id === this.previewBeforeSelection) return;
+    if (id === this.state.selectedSection) return;
+    this.showSection(this.resolveSection(id), false);
+  }
+
+  /** A link inside the preview asks for a section. */
+  previewNavigate(id: string): void {
+    this.guardUntil = 0;
+    this.selectSection(id);
+    this.guardUntil = 0;
+  }
+
+  setCurrentSlide(slide: number): void {
+    this.update({ currentSlide: slide });
+  }
+
+  setSuccess(key: string | null): void {
+    this.update({ successLine: key });
+  }
+
+  dispose(): void {
+    this.stopLive();
+    this.autosave.close();
+    this.disposed = true;
+    this.listeners.clear();
+  }
+}

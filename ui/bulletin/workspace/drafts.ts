@@ -1,0 +1,106 @@
+// Local drafts: every edit of an automatically saved field is written here at once, so a
+// crash, a closed window or a lost connection never costs an edit. One entry per bulletin.
+import { readStored, removeStored, writeStored } from '../../api';
+import type { BulletinRecord } from '../record';
+
+export const DRAFT_PREFIX = 'bulletin-local-draft:';
+export const DRAFT_LIFETIME_MS = 2_592_000_000;
+
+export interface LocalDraft {
+  bulletinId: string;
+  savedAt: string;
+  remoteUpdatedAt: string | null;
+  fields: Partial<BulletinRecord>;
+  dirty: boolean;
+}
+
+export interface KeyValueStore {
+  get(key: string): string | null;
+  set(key: string, value: string): void;
+  remove(key: string): void;
+  keys(): string[];
+}
+
+export const browserStore: KeyValueStore = {
+  get: readStored,
+  set: writeStored,
+  remove: removeStored,
+  keys: () => {
+    try {
+      return typeof localStorage === 'undefined'
+        ? []
+        : Array.from({ length: localStorage.length }, (_, i) => localStorage.key(i) ?? '');
+    } catch {
+      return [];
+    }
+  },
+};
+
+export interface DraftWrite {
+  replace?: boolean;
+  remoteUpdatedAt?: string | null;
+  dirty?: boolean;
+}
+
+export class DraftStore {
+  constructor(
+    private readonly store: KeyValueStore,
+    private readonly now: () => number,
+  ) {}
+
+  /** The entry of a bulletin; stale or unreadable entries are deleted and read as none. */
+  read(bulletinId: string): LocalDraft | null {
+    const key = DRAFT_PREFIX + bulletinId;
+    const text = this.store.get(key);
+    if (text === null) return null;
+    let draft: LocalDraft | null = null;
+    try {
+      const value = JSON.parse(text) as Partial<LocalDraft>;
+      const savedAt = Date.parse(String(value.savedAt));
+      if (value.bulletinId !== bulletinId) return null;
+      if (Number.isFinite(savedAt) && this.now() - savedAt <= DRAFT_LIFETIME_MS) {
+        draft = {
+          bulletinId,
+          savedAt: String(value.savedAt),
+          remoteUpdatedAt: typeof value.remoteUpdatedAt === 'string' ? value.remoteUpdatedAt : null,
+          fields: value.fields && typeof value.fields === 'object' ? value.fields : {},
+          dirty: value.dirty === true,
+        };
+      }
+    } catch {
+      draft = null;
+    }
+    if (!draft) this.store.remove(key);
+    return draft;
+  }
+
+  /** Reads every entry, which clears out the expired ones. */
+  readAll(): LocalDraft[] {
+    return this.store
+      .keys()
+      .filter((key) => key.startsWith(DRAFT_PREFIX))
+      .map((key) => this.read(key.slice(DRAFT_PREFIX.length)))
+      .filter((d): d is LocalDraft => d !== null);
+  }
+
+  write(bulletinId: string, fields: Partial<BulletinRecord>, options: DraftWrite = {}): void {
+    const old = this.read(bulletinId);
+    const draft: LocalDraft = {
+      bulletinId,
+      savedAt: new Date(this.now()).toISOString(),
+      remoteUpdatedAt: options.remoteUpdatedAt !== undefined ? options.remoteUpdatedAt : (old?.remoteUpdatedAt ?? null),
+      fields: options.replace || !old ? { ...fields } : { ...old.fields, ...fields },
+      dirty: options.dirty ?? true,
+    };
+    this.store.set(DRAFT_PREFIX + bulletinId, JSON.stringify(draft));
+  }
+
+  markClean(bulletinId: string, updatedAt: string | null | undefined): void {
+    const old = this.read(bulletinId);
+    this.write(bulletinId, old?.fields ?? {}, { replace: true, remoteUpdatedAt: updatedAt ?? null, dirty: false });
+  }
+
+  isDirty(bulletinId: string): boolean {
+    return this.read(bulletinId)?.dirty === true;
+  }
+}
