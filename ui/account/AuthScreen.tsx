@@ -1,4 +1,4 @@
-import { useState, type FormEvent } from 'react';
+import { useState, type FormEvent, type InputHTMLAttributes } from 'react';
 import { messageForFailure } from '../api';
 import { useSession } from '../frame';
 import type { AuthScreenProps } from '../frame/screen-props';
@@ -112,77 +112,62 @@ function AuthPanel({ initialMode, resetToken }: { initialMode: AuthScreenMode; r
       <form className="stack" onSubmit={submit} noValidate>
         {mode === 'register' && (
           <div className="auth-row">
-            <label className="field">
-              <span>{t('auth.firstName')}</span>
-              <input
-                className="input"
-                name="firstName"
-                required
-                autoComplete="given-name"
-                placeholder={t('auth.firstName')}
-                value={fields.firstName}
-                onChange={set('firstName')}
-              />
-            </label>
-            <label className="field">
-              <span>{t('auth.lastName')}</span>
-              <input
-                className="input"
-                name="lastName"
-                autoComplete="family-name"
-                placeholder={t('auth.lastName')}
-                value={fields.lastName}
-                onChange={set('lastName')}
-              />
-            </label>
+            <Field
+              label={t('auth.firstName')}
+              name="firstName"
+              required
+              autoComplete="given-name"
+              placeholder={t('auth.firstName')}
+              value={fields.firstName}
+              onChange={set('firstName')}
+            />
+            <Field
+              label={t('auth.lastName')}
+              name="lastName"
+              autoComplete="family-name"
+              placeholder={t('auth.lastName')}
+              value={fields.lastName}
+              onChange={set('lastName')}
+            />
           </div>
         )}
         {mode !== 'reset' && (
-          <label className="field">
-            <span>{t('auth.email')}</span>
-            <input
-              className="input"
-              name="email"
-              type="email"
-              required
-              autoComplete="email"
-              placeholder={t('auth.emailPlaceholder')}
-              value={fields.email}
-              onChange={set('email')}
-            />
-          </label>
+          <Field
+            label={t('auth.email')}
+            name="email"
+            type="email"
+            required
+            autoComplete="email"
+            placeholder={t('auth.emailPlaceholder')}
+            value={fields.email}
+            onChange={set('email')}
+          />
         )}
         {mode !== 'forgot' && (
-          <label className="field">
-            <span>{t(mode === 'reset' ? 'auth.newPassword' : 'auth.password')}</span>
-            <input
-              className="input"
-              name="password"
-              type="password"
-              required
-              minLength={8}
-              autoComplete={mode === 'login' ? 'current-password' : 'new-password'}
-              placeholder={t('auth.passwordPlaceholder')}
-              value={fields.password}
-              onChange={set('password')}
-            />
-          </label>
+          <Field
+            label={t(mode === 'reset' ? 'auth.newPassword' : 'auth.password')}
+            name="password"
+            type="password"
+            required
+            minLength={8}
+            autoComplete={mode === 'login' ? 'current-password' : 'new-password'}
+            placeholder={t('auth.passwordPlaceholder')}
+            value={fields.password}
+            onChange={set('password')}
+          />
         )}
         {mode === 'reset' && (
-          <label className="field">
-            <span>{t('auth.confirmPassword')}</span>
-            <input
-              className="input"
-              name="confirm"
-              type="password"
-              required
-              minLength={8}
-              autoComplete="new-password"
-              placeholder={t('auth.passwordPlaceholder')}
-              value={fields.confirm}
-              onChange={set('confirm')}
-            />
-          </label>
+          <Field
+            label={t('auth.confirmPassword')}
+            name="confirm"
+            type="password"
+            required
+            minLength={8}
+            autoComplete="new-password"
+            placeholder={t('auth.passwordPlaceholder')}
+            value={fields.confirm}
+            onChange={set('confirm')}
+          />
         )}
         {mode === 'register' && <p className="muted auth-hint">{t('auth.registerHint')}</p>}
         {mode === 'forgot' && <p className="muted auth-hint">{t('auth.forgotHint')}</p>}
@@ -242,3 +227,12 @@ const SUBMIT_LABELS = {
   forgot: 'auth.forgotSubmit',
   reset: 'auth.resetSubmit',
 } as const;
+
+function Field({ label, ...input }: { label: string } & InputHTMLAttributes<HTMLInputElement>) {
+  return (
+    <label className="field">
+      <span>{label}</span>
+      <input className="input" {...input} />
+    </label>
+  );
+}

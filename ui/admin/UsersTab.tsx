@@ -16,6 +16,11 @@ import {
   type UserEdit,
 } from './users';
 
+const NAME_COLUMNS = [
+  ['firstName', 'admin.colFirstName'],
+  ['lastName', 'admin.colLastName'],
+] as const;
+
 export function UsersTab({ lines }: { lines: StatusLines }) {
   const t = useTranslate();
   const language = useLanguage();
@@ -128,22 +133,16 @@ export function UsersTab({ lines }: { lines: StatusLines }) {
                       <strong>{user.email}</strong>
                       {self && <span className="badge admin-you">{t('admin.usersYou')}</span>}
                     </td>
-                    <td>
-                      <input
-                        className="input"
-                        aria-label={t('admin.colFirstName')}
-                        value={draft.firstName}
-                        onChange={(event) => edit(user.id, { firstName: event.target.value })}
-                      />
-                    </td>
-                    <td>
-                      <input
-                        className="input"
-                        aria-label={t('admin.colLastName')}
-                        value={draft.lastName}
-                        onChange={(event) => edit(user.id, { lastName: event.target.value })}
-                      />
-                    </td>
+                    {NAME_COLUMNS.map(([field, label]) => (
+                      <td key={field}>
+                        <input
+                          className="input"
+                          aria-label={t(label)}
+                          value={draft[field]}
+                          onChange={(event) => edit(user.id, { [field]: event.target.value })}
+                        />
+                      </td>
+                    ))}
                     <td>
                       {user.role === 'admin' ? (
                         <span

@@ -1,5 +1,21 @@
 import { defineMessages } from './fragment';
 
+// Both Chinese tables name the months alike.
+const chineseMonths = {
+  1: '一月',
+  2: '二月',
+  3: '三月',
+  4: '四月',
+  5: '五月',
+  6: '六月',
+  7: '七月',
+  8: '八月',
+  9: '九月',
+  10: '十月',
+  11: '十一月',
+  12: '十二月',
+};
+
 // Texts of the administration screen: bulletins and users tabs.
 export default defineMessages({
   en: {
@@ -131,20 +147,7 @@ export default defineMessages({
       deleteUserConfirm: '删除用户“{name}”（{email}）？其播放列表、周报及相关数据将被移除，且无法撤销。',
       userDeleted: '已删除用户“{name}”',
       usersEmpty: '还没有注册用户',
-      month: {
-        1: '一月',
-        2: '二月',
-        3: '三月',
-        4: '四月',
-        5: '五月',
-        6: '六月',
-        7: '七月',
-        8: '八月',
-        9: '九月',
-        10: '十月',
-        11: '十一月',
-        12: '十二月',
-      },
+      month: chineseMonths,
     },
   },
   'zh-TW': {
@@ -202,20 +205,7 @@ export default defineMessages({
       deleteUserConfirm: '刪除使用者「{name}」（{email}）？其播放清單、週報及相關資料將被移除，且無法復原。',
       userDeleted: '已刪除使用者「{name}」',
       usersEmpty: '還沒有註冊使用者',
-      month: {
-        1: '一月',
-        2: '二月',
-        3: '三月',
-        4: '四月',
-        5: '五月',
-        6: '六月',
-        7: '七月',
-        8: '八月',
-        9: '九月',
-        10: '十月',
-        11: '十一月',
-        12: '十二月',
-      },
+      month: chineseMonths,
     },
   },
 });
