@@ -1,0 +1,93 @@
+#include "app/app.h"
+
+#include <csignal>
+#include <iostream>
+
+#include "http/access.h"
+#include "http/server.h"
+
+namespace pelorin::server {
+
+App::App(Settings settings) : settings_(std::move(settings)) {
+  std::filesystem::create_directories(settings_.data_dir);
+  // One database connection per worker thread plus a few for background work.
+  store_ = std::make_unique<store::Store>(settings_.uses_postgresql()
+                                              ? settings_.database_url
+                                              : "sqlite:" + settings_.sqlite_path().string(),
+                                          settings_.threads + 4);
+  blobs_ = std::make_unique<store::FolderBlobStore>(settings_.data_dir / "blobs");
+  mailer_ = make_mailer(settings_);
+
+  routes_.add({http::Method::get, "/v1/health", Permission::anyone,
+               [](http::Request&) { return http::Response::ok(); }});
+
+  Module m{settings_,
+           *store_,
+           *blobs_,
+           *mailer_,
+           routes_,
+           registry_,
+           system_clock(),
+           io_,
+           [this](std::chrono::seconds every, std::function<void()> task) {
+             std::lock_guard lock(periodic_mutex_);
+             periodic_.push_back({every, std::move(task), std::chrono::steady_clock::now() + every});
+             periodic_wake_.notify_all();
+           },
+           [this](std::function<void()> hook) { stop_hooks_.push_back(std::move(hook)); }};
+  install_domains(m);
+  store_->migrate();
+  periodic_thread_ = std::thread([this] { run_periodic(); });
+}
+
+App::~App() {
+  {
+    std::lock_guard lock(periodic_mutex_);
+    stopping_ = true;
+  }
+  periodic_wake_.notify_all();
+  if (periodic_thread_.joinable()) periodic_thread_.join();
+  for (auto it = stop_hooks_.rbegin(); it != stop_hooks_.rend(); ++it) (*it)();
+}
+
+void App::run_periodic() {
+  std::unique_lock lock(periodic_mutex_);
+  while (!stopping_) {
+    auto next = std::chrono::steady_clock::now() + std::chrono::hours(1);
+    for (auto& p : periodic_) {
+      if (p.next <= std::chrono::steady_clock::now()) {
+        lock.unlock();
+        p.task();
+        lock.lock();
+        p.next = std::chrono::steady_clock::now() + p.every;
+      }
+      next = std::min(next, p.next);
+    }
+    periodic_wake_.wait_until(lock, next);
+  }
+}
+
+void App::serve() {
+  // Block the stop signals before the server's threads start, so only the
+  // sigwait below receives them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  auto& auth = registry_.get<http::Authenticator>();
+  auto dispatcher = std::make_shared<http::Dispatcher>(settings_, routes_, auth);
+  auto server = http::start_server(settings_, io_, dispatcher, routes_.largest_body_limit());
+  std::cerr << "pelorin-server listening on http://" << settings_.listen_host << ":" << settings_.listen_port
+            << " (" << (settings_.uses_postgresql() ? "postgresql" : "sqlite") << ")" << std::endl;
+
+  int received = 0;
+  sigwait(&signals, &received);
+  std::cerr << "pelorin-server stopping" << std::endl;
+  server->stop();
+  server->wait();
+}
+
+}  // namespace pelorin::server

@@ -1,0 +1,254 @@
+#include "app/settings.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace pelorin::server {
+namespace {
+
+struct Flag {
+  const char* name;  // "--listen"
+  const char* env;   // "PELORIN_LISTEN"
+  bool takes_value;
+  std::function<void(Command&, const std::string&)> apply;
+};
+
+std::int64_t positive_number(const std::string& flag, const std::string& v) {
+  try {
+    std::size_t used = 0;
+    const long long n = std::stoll(v, &used);
+    if (used == v.size() && n >= 0) return n;
+  } catch (const std::exception&) {
+  }
+  throw std::invalid_argument(flag + " needs a whole number, got \"" + v + "\"");
+}
+
+void set_listen(Settings& s, const std::string& v) {
+  const auto colon = v.rfind(':');
+  if (colon == std::string::npos || colon == 0) {
+    throw std::invalid_argument("--listen needs HOST:PORT, got \"" + v + "\"");
+  }
+  std::string host = v.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const auto port = positive_number("--listen", v.substr(colon + 1));
+  if (port > 65535) throw std::invalid_argument("--listen port out of range");
+  s.listen_host = host;
+  s.listen_port = static_cast<std::uint16_t>(port);
+}
+
+const std::vector<Flag>& flags() {
+  static const std::vector<Flag> kFlags = {
+      {"--listen", "PELORIN_LISTEN", true, [](Command& c, const std::string& v) { set_listen(c.settings, v); }},
+      {"--data", "PELORIN_DATA", true, [](Command& c, const std::string& v) { c.settings.data_dir = v; }},
+      {"--database", "PELORIN_DATABASE", true, [](Command& c, const std::string& v) { c.settings.database_url = v; }},
+      {"--public-origin", "PELORIN_PUBLIC_ORIGIN", true,
+       [](Command& c, const std::string& v) { c.settings.public_origins.push_back(v); }},
+      {"--host-origin", "PELORIN_HOST_ORIGIN", true, [](Command& c, const std::string& v) { c.settings.host_origin = v; }},
+      {"--smtp-url", "PELORIN_SMTP_URL", true, [](Command& c, const std::string& v) { c.settings.smtp_url = v; }},
+      {"--smtp-user", "PELORIN_SMTP_USER", true, [](Command& c, const std::string& v) { c.settings.smtp_user = v; }},
+      {"--mail-from", "PELORIN_MAIL_FROM", true, [](Command& c, const std::string& v) { c.settings.mail_from = v; }},
+      {"--mail-dir", "PELORIN_MAIL_DIR", true, [](Command& c, const std::string& v) { c.settings.mail_dir = v; }},
+      {"--ui", "PELORIN_UI", true, [](Command& c, const std::string& v) { c.settings.ui_dir = v; }},
+      {"--time-zone", "PELORIN_TIME_ZONE", true, [](Command& c, const std::string& v) { c.settings.time_zone = v; }},
+      {"--access-token-ttl", "PELORIN_ACCESS_TOKEN_TTL", true,
+       [](Command& c, const std::string& v) {
+         c.settings.access_token_ttl_s = std::max<std::int64_t>(1, positive_number("--access-token-ttl", v));
+       }},
+      {"--rate-limit-address", "PELORIN_RATE_LIMIT_ADDRESS", true,
+       [](Command& c, const std::string& v) {
+         c.settings.rate_limit_address = static_cast<int>(positive_number("--rate-limit-address", v));
+       }},
+      {"--rate-limit-email", "PELORIN_RATE_LIMIT_EMAIL", true,
+       [](Command& c, const std::string& v) {
+         c.settings.rate_limit_email = static_cast<int>(positive_number("--rate-limit-email", v));
+       }},
+      {"--threads", "PELORIN_THREADS", true,
+       [](Command& c, const std::string& v) { c.settings.threads = static_cast<unsigned>(positive_number("--threads", v)); }},
+      {"--no-request-log", "PELORIN_NO_REQUEST_LOG", false,
+       [](Command& c, const std::string&) { c.settings.request_log = false; }},
+      {"--email", nullptr, true, [](Command& c, const std::string& v) { c.email = v; }},
+      {"--role", nullptr, true, [](Command& c, const std::string& v) { c.role = v; }},
+      {"--first-name", nullptr, true, [](Command& c, const std::string& v) { c.first_name = v; }},
+      {"--last-name", nullptr, true, [](Command& c, const std::string& v) { c.last_name = v; }},
+      {"--label", nullptr, true, [](Command& c, const std::string& v) { c.label = v; }},
+  };
+  return kFlags;
+}
+
+}  // namespace
+
+bool Settings::uses_postgresql() const {
+  return database_url.rfind("postgresql://", 0) == 0 || database_url.rfind("postgres://", 0) == 0;
+}
+
+std::filesystem::path Settings::sqlite_path() const {
+  if (database_url.rfind("sqlite:", 0) == 0) return database_url.substr(7);
+  return data_dir / "pelorin.db";
+}
+
+std::string Settings::link_origin() const {
+  if (!public_origins.empty()) {
+    std::string o = public_origins.front();
+    while (!o.empty() && o.back() == '/') o.pop_back();
+    return o;
+  }
+  const bool v6 = listen_host.find(':') != std::string::npos;
+  return "http://" + (v6 ? "[" + listen_host + "]" : listen_host) + ":" + std::to_string(listen_port);
+}
+
+std::vector<std::string> Settings::cors_origins() const {
+  auto out = public_origins;
+  if (!host_origin.empty()) out.push_back(host_origin);
+  return out;
+}
+
+Env process_env() {
+  return [](const char* name) -> std::optional<std::string> {
+    const char* v = std::getenv(name);
+    if (v == nullptr) return std::nullopt;
+    return std::string(v);
+  };
+}
+
+Command parse_command_line(const std::vector<std::string>& args, const Env& env) {
+  Command cmd;
+  std::size_t i = 0;
+  if (i < args.size() && (args[i] == "--help" || args[i] == "-h" || args[i] == "help")) return cmd;
+  if (i < args.size() && args[i] == "serve") {
+    cmd.kind = Command::Kind::serve;
+    ++i;
+  } else if (i + 1 < args.size() && args[i] == "users" && args[i + 1] == "add") {
+    cmd.kind = Command::Kind::users_add;
+    i += 2;
+  } else if (i + 1 < args.size() && args[i] == "api-keys" && args[i + 1] == "add") {
+    cmd.kind = Command::Kind::api_keys_add;
+    i += 2;
+  } else if (i == args.size()) {
+    return cmd;
+  } else {
+    throw std::invalid_argument("unknown command \"" + args[i] + "\" (see --help)");
+  }
+
+  // Environment first, so the command line wins.
+  for (const Flag& f : flags()) {
+    if (f.env == nullptr) continue;
+    if (auto v = env(f.env); v && !v->empty()) {
+      if (std::string(f.name) == "--public-origin") {
+        // A list in one variable: separated by commas.
+        std::size_t start = 0;
+        while (start <= v->size()) {
+          const auto comma = v->find(',', start);
+          const auto item = v->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+          if (!item.empty()) f.apply(cmd, item);
+          if (comma == std::string::npos) break;
+          start = comma + 1;
+        }
+      } else {
+        f.apply(cmd, *v);
+      }
+    }
+  }
+  if (auto pw = env("PELORIN_SMTP_PASSWORD")) cmd.settings.smtp_password = *pw;
+  bool origins_from_cli = false;
+
+  for (; i < args.size(); ++i) {
+    if (args[i] == "--help" || args[i] == "-h") {
+      cmd.kind = Command::Kind::help;
+      return cmd;
+    }
+    std::string name = args[i];
+    std::optional<std::string> inline_value;
+    if (const auto eq = name.find('='); eq != std::string::npos) {
+      inline_value = name.substr(eq + 1);
+      name = name.substr(0, eq);
+    }
+    const Flag* flag = nullptr;
+    for (const Flag& f : flags()) {
+      if (name == f.name) flag = &f;
+    }
+    if (flag == nullptr) throw std::invalid_argument("unknown option \"" + name + "\" (see --help)");
+    std::string value;
+    if (flag->takes_value) {
+      if (inline_value) {
+        value = *inline_value;
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        throw std::invalid_argument(name + " needs a value");
+      }
+    }
+    if (name == "--public-origin" && !origins_from_cli) {
+      cmd.settings.public_origins.clear();  // the command line replaces the environment's list
+      origins_from_cli = true;
+    }
+    flag->apply(cmd, value);
+  }
+
+  if (cmd.settings.data_dir.empty()) {
+    const auto home = env("HOME");
+    cmd.settings.data_dir = std::filesystem::path(home.value_or(".")) / ".local/share/pelorin";
+  }
+  if (cmd.settings.database_url.empty()) {
+    cmd.settings.database_url = "sqlite:" + (cmd.settings.data_dir / "pelorin.db").string();
+  }
+  if (cmd.settings.threads == 0) {
+    cmd.settings.threads = std::max(4u, 2 * std::thread::hardware_concurrency());
+  }
+  if (cmd.kind == Command::Kind::users_add && (cmd.email.empty() || cmd.role.empty())) {
+    throw std::invalid_argument("users add needs --email and --role");
+  }
+  if (cmd.kind == Command::Kind::api_keys_add && cmd.role.empty()) {
+    throw std::invalid_argument("api-keys add needs --role");
+  }
+  return cmd;
+}
+
+std::string help_text() {
+  return R"(pelorin-server: the Pelorin backend service
+
+Usage:
+  pelorin-server serve [options]
+  pelorin-server users add --email E --role R [--first-name F] [--last-name L] [storage options]
+      (reads the new user's password from standard input)
+  pelorin-server api-keys add --role R [--label L] [storage options]
+      (prints the new key once; only its hash is stored)
+
+Roles: admin, worship_team, creator, member, vip
+
+Storage options:
+  --data DIR              data folder: SQLite database, blob folder, upload chunks
+                          (PELORIN_DATA; default ~/.local/share/pelorin)
+  --database URL          sqlite:PATH or postgresql://USER@HOST/DB (PELORIN_DATABASE;
+                          default sqlite:DIR/pelorin.db)
+
+Service options (each also as the PELORIN_ variable in brackets):
+  --listen HOST:PORT      address to listen on (PELORIN_LISTEN; default 127.0.0.1:8787)
+  --public-origin URL     origin serving the interface, for links in mails and CORS;
+                          repeatable (PELORIN_PUBLIC_ORIGIN, comma-separated)
+  --host-origin URL       the desktop host's local origin, allowed by CORS
+                          (PELORIN_HOST_ORIGIN; default pelorin://app)
+  --ui DIR                serve the built interface from DIR at /, with the entry page
+                          for unknown paths outside /v1/ (PELORIN_UI)
+  --smtp-url URL          send mail through this SMTP server, e.g. smtps://mail.example:465
+                          (PELORIN_SMTP_URL); the password comes only from PELORIN_SMTP_PASSWORD
+  --smtp-user NAME        SMTP user name (PELORIN_SMTP_USER)
+  --mail-from ADDRESS     sender address of mails (PELORIN_MAIL_FROM)
+  --mail-dir DIR          without SMTP, write each mail as an .eml file into DIR
+                          (PELORIN_MAIL_DIR); with neither, mail requests answer
+                          email_not_configured
+  --time-zone ZONE        the church's time zone, e.g. Asia/Taipei (PELORIN_TIME_ZONE)
+  --access-token-ttl S    lifetime of access tokens in seconds (PELORIN_ACCESS_TOKEN_TTL;
+                          default 3600)
+  --rate-limit-address N  sign-in, registration and reset requests per minute and client
+                          address (PELORIN_RATE_LIMIT_ADDRESS; default 10; 0 = off)
+  --rate-limit-email N    the same per e-mail address (PELORIN_RATE_LIMIT_EMAIL; default 5)
+  --threads N             worker threads (PELORIN_THREADS; default twice the cores, min 4)
+  --no-request-log        do not log one line per request (PELORIN_NO_REQUEST_LOG)
+  --help                  this text
+
+GET /v1/health answers {"ok":true} once the database is ready.
+)";
+}
+
+}  // namespace pelorin::server

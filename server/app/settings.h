@@ -1,0 +1,59 @@
+#pragma once
+// Command line and PELORIN_* environment settings of the service.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelorin::server {
+
+struct Settings {
+  std::string listen_host = "127.0.0.1";
+  std::uint16_t listen_port = 8787;
+  std::filesystem::path data_dir;
+  std::string database_url;  // "sqlite:PATH" or "postgresql://…"
+  std::vector<std::string> public_origins;
+  std::string host_origin = "pelorin://app";  // the desktop host's local origin
+  std::string smtp_url;
+  std::string smtp_user;
+  std::string smtp_password;  // environment only: a command line is visible to every user
+  std::string mail_from;
+  std::filesystem::path mail_dir;
+  std::filesystem::path ui_dir;
+  std::string time_zone;
+  std::int64_t access_token_ttl_s = 3600;
+  std::int64_t refresh_token_ttl_s = 30LL * 24 * 3600;
+  std::int64_t reset_token_ttl_s = 3600;
+  int rate_limit_address = 10;  // per minute; 0 turns the limit off
+  int rate_limit_email = 5;     // per minute
+  unsigned threads = 0;         // 0: twice the number of cores, at least 4
+  bool request_log = true;
+
+  bool uses_postgresql() const;
+  std::filesystem::path sqlite_path() const;
+  // The origin that links in mails point to.
+  std::string link_origin() const;
+  std::vector<std::string> cors_origins() const;
+};
+
+// What the command line asked for.
+struct Command {
+  enum class Kind { serve, users_add, api_keys_add, help } kind = Kind::help;
+  Settings settings;
+  std::string email;       // users add
+  std::string role;        // users add, api-keys add
+  std::string first_name;  // users add
+  std::string last_name;   // users add
+  std::string label;       // api-keys add
+};
+
+using Env = std::function<std::optional<std::string>(const char*)>;
+Env process_env();
+
+// Throws std::invalid_argument with a message for the user on bad input.
+Command parse_command_line(const std::vector<std::string>& args, const Env& env);
+std::string help_text();
+
+}  // namespace pelorin::server

@@ -1,0 +1,34 @@
+#pragma once
+// Reading JSON request bodies: one parse step with a clear failure, and typed
+// member access that reports a wrong type instead of throwing.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/error.h"
+
+namespace pelorin::server {
+
+using Json = nlohmann::json;
+
+// The body as a JSON object; anything else is `invalid_json`.
+Result<Json> parse_object(std::string_view body);
+
+// A member that is absent or null gives nullopt; a present member of another
+// type gives `Err::invalid_request` through `ok == false`.
+struct StringMember {
+  std::optional<std::string> value;
+  bool ok = true;
+};
+StringMember string_member(const Json& obj, std::string_view key);
+
+// Same value trimmed of ASCII white space at both ends.
+std::string trim(std::string_view s);
+std::string to_lower_ascii(std::string_view s);
+
+// Compact serialisation that never throws on bad UTF-8 from stored data.
+std::string dump(const Json& j);
+
+}  // namespace pelorin::server

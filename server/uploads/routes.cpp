@@ -1,0 +1,7 @@
+#include "uploads/routes.h"
+
+namespace pelorin::server::uploads {
+
+void install(Module&) {}
+
+}  // namespace pelorin::server::uploads

@@ -1,0 +1,10 @@
+#pragma once
+#include "app/module.h"
+
+namespace pelorin::server::uploads {
+
+// Registers stored files: the blob and upload-session schema, /v1/uploads and
+// /v1/blobs/ routes; provides BlobsService to other domains.
+void install(Module& m);
+
+}  // namespace pelorin::server::uploads
