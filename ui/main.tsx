@@ -5,7 +5,10 @@ import './theme/base.css';
 import { applyDocumentLanguage } from './i18n';
 import { loadScreenStyles, loadFonts } from './theme';
 import { App, revealHostWindow, whenIdle } from './frame';
+import { startHost } from './api/host';
 
+// Inside the desktop host, requests and downloads go through the host from here on.
+const host = startHost();
 applyDocumentLanguage();
 // Text shows in system fonts until the shipped ones arrive; they never hold up the first paint.
 void loadFonts().catch(() => undefined);
@@ -16,5 +19,5 @@ createRoot(document.getElementById('root')!).render(
   </StrictMode>,
 );
 
-revealHostWindow();
+revealHostWindow(host);
 whenIdle(() => void loadScreenStyles().catch(() => undefined), 1200, 200);

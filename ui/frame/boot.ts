@@ -1,6 +1,6 @@
 // The start of the page: the splash from index.html, the first-screen mark and showing the
 // host window.
-import { hostPlatform } from '../api';
+import type { Host } from '../api/host';
 
 export const FIRST_SCREEN_MARK = 'pelorin:first-screen';
 const REVEAL_FALLBACK_MS = 2500;
@@ -24,19 +24,17 @@ export function markFirstScreen(): void {
 
 // The host opens its window hidden so the user never sees an empty frame; the page asks it
 // once to show and focus the window, at the second animation frame or after 2500 ms.
-interface WindowRevealer {
-  showAndFocusWindow?: () => Promise<void>;
-}
-
-export function revealHostWindow(): void {
-  const host = hostPlatform() as WindowRevealer | null;
-  if (!host?.showAndFocusWindow) return;
-  const show = host.showAndFocusWindow.bind(host);
+export function revealHostWindow(host: Host): void {
+  if (!host.isDesktop) return;
   let done = false;
   const once = () => {
     if (done) return;
     done = true;
-    show().catch((error: unknown) => console.warn('Could not show the window', error));
+    const current = host.currentWindow();
+    current
+      .show()
+      .then(() => current.focus())
+      .catch((error: unknown) => console.warn('Could not show the window', error));
   };
   requestAnimationFrame(() => requestAnimationFrame(once));
   setTimeout(once, REVEAL_FALLBACK_MS);

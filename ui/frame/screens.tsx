@@ -27,8 +27,8 @@ export const screens = {
   'slideshow-projector': lazy<ComponentType<SlideshowScreenProps>>(pending),
 };
 
-// Provides the session to the whole page (the account subsystem's provider replaces the
-// signed-out one); loaded at start with the frame.
+// Provides the session to the whole page: the stored session, checked with the service at start;
+// loaded at start with the frame.
 export const SessionProvider = AccountSessionProvider;
 
 // The periodic refresh of the service rotation while the workspace is shown; null until the
