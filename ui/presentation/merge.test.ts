@@ -38,6 +38,12 @@ describe('merging a mini package', () => {
     expect(await problems(bytes)).toEqual([]);
   });
 
+  it('treats a number given twice as one slide', async () => {
+    const bytes = await mergeMiniPresentation(base(), mini(1), [28, 28, 29]);
+    expect(tail(await deckTexts(bytes))).toEqual(['Slide 27', 'Mini 1', 'Slide 30', 'Slide 31']);
+    expect(await problems(bytes)).toEqual([]);
+  });
+
   it('appends after the last given slide and keeps the template slides', async () => {
     const bytes = await mergeMiniPresentation(base(), mini(2), [28, 29], { appendAfter: true });
     expect(tail(await deckTexts(bytes))).toEqual([

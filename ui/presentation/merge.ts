@@ -255,7 +255,8 @@ function validNumbers(numbers: readonly number[]): number[] {
 
 function mergeInto(base: OpenPackage, mini: OpenPackage, slideNumbers: readonly number[], appendAfter: boolean): void {
   const miniSlides = listSlides(mini).map((s) => s.slidePath);
-  const group = slideNumbers.map((n) => `ppt/slides/slide${n}.xml`).filter((path) => base.has(path));
+  // A number given twice names one slide: overwriting or deleting it twice would corrupt the deck.
+  const group = [...new Set(slideNumbers.map((n) => `ppt/slides/slide${n}.xml`))].filter((path) => base.has(path));
   if (!miniSlides.length || !group.length) return;
   const context = new MergeContext(base, mini);
   if (appendAfter) {
