@@ -14,6 +14,8 @@ namespace pelorin::host::platform {
 namespace {
 
 constexpr const char* kHandlerName = "pelorin";
+// Calls that carry bytes arrive as POST requests on the local origin under this path.
+constexpr const char* kIpcPrefix = "/__pelorin__/invoke/";
 
 std::string take_string(gchar* s) {
   std::string out = s != nullptr ? s : "";
@@ -24,6 +26,24 @@ std::string take_string(gchar* s) {
 std::string error_message(GError* error) {
   std::string out = error != nullptr && error->message != nullptr ? error->message : "unknown error";
   g_clear_error(&error);
+  return out;
+}
+
+void fail_request(WebKitURISchemeRequest* request, GQuark domain, int code, const char* message) {
+  GError* err = g_error_new_literal(domain, code, message);
+  webkit_uri_scheme_request_finish_error(request, err);
+  g_error_free(err);
+}
+
+std::vector<std::uint8_t> read_all(GInputStream* stream) {
+  std::vector<std::uint8_t> out;
+  if (stream == nullptr) return out;
+  std::uint8_t chunk[65536];
+  for (;;) {
+    const gssize n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
+    if (n <= 0) break;
+    out.insert(out.end(), chunk, chunk + n);
+  }
   return out;
 }
 
@@ -77,6 +97,10 @@ class GtkWin final : public Window {
 
   GtkWindow* gtk_window() const { return window_; }
   WebKitWebView* view() const { return view_; }
+  // Only the application's own top-level pages, holding the window's secret, may call the host.
+  bool trusted(const std::string& token) const {
+    return !token.empty() && token == token_ && app_on_origin(webkit_web_view_get_uri(view_));
+  }
 
  private:
   static void on_destroy(GtkWidget*, gpointer self) noexcept;
@@ -90,7 +114,9 @@ class GtkWin final : public Window {
   void handle_message(JSCValue* message, WebKitScriptMessageReply* reply);
 
   GtkApp& app_;
+  bool app_on_origin(const char* uri) const;
   std::string label_;
+  std::string token_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
@@ -137,6 +163,7 @@ class GtkApp final : public App {
   void window_destroyed(const std::string& label);
 
  private:
+  void handle_ipc(WebKitURISchemeRequest* request, const std::string& command);
   static void on_scheme(WebKitURISchemeRequest* request, gpointer self) noexcept;
   static Monitor describe(GdkMonitor* monitor);
 
@@ -152,9 +179,10 @@ class GtkApp final : public App {
 
 GtkWin::GtkWin(GtkApp& app, const WindowOptions& o) : app_(app), label_(o.label) {
   content_ = webkit_user_content_manager_new();
-  // The page learns its own label and the channel before any of its scripts run.
-  const std::string script =
-      "window.__PELORIN_LABEL__=" + nlohmann::json(label_).dump() + ";\n" + app.hooks().bridge_script;
+  // The page learns its label, the channel and the window's secret before any of its scripts run.
+  token_ = take_string(g_uuid_string_random());
+  const std::string script = app.hooks().bridge_script + "(" + nlohmann::json(label_).dump() + "," +
+                             nlohmann::json(token_).dump() + ");";
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -241,6 +269,8 @@ void GtkWin::send_event(const std::string& name, const nlohmann::json& payload) 
   webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
+bool GtkWin::app_on_origin(const char* uri) const { return app_.on_origin(uri); }
+
 gboolean GtkWin::on_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                            gpointer self) noexcept {
   try {
@@ -281,32 +311,20 @@ gboolean GtkWin::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
   return TRUE;
 }
 
-std::vector<std::uint8_t> bytes_of(JSCValue* value) {
-  gsize size = 0;
-  const std::uint8_t* data = nullptr;
-  if (jsc_value_is_array_buffer(value)) {
-    data = static_cast<const std::uint8_t*>(jsc_value_array_buffer_get_data(value, &size));
-  } else {
-    // The element pointer already accounts for the view's offset; the size is in bytes.
-    data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(value, nullptr));
-    size = jsc_value_typed_array_get_size(value);
-  }
-  if (data == nullptr) return {};
-  return {data, data + size};
+std::string string_property(JSCValue* object, const char* name) {
+  JSCValue* v = jsc_value_object_get_property(object, name);
+  std::string out = jsc_value_is_string(v) ? take_string(jsc_value_to_string(v)) : "";
+  g_object_unref(v);
+  return out;
 }
 
 void GtkWin::handle_message(JSCValue* message, WebKitScriptMessageReply* reply) {
-  // Only the application's own pages may talk to the host.
-  if (!app_.on_origin(webkit_web_view_get_uri(view_))) {
-    webkit_script_message_reply_return_error_message(reply, "forbidden: page is not part of the application");
+  if (!jsc_value_is_object(message) || !trusted(string_property(message, "token"))) {
+    webkit_script_message_reply_return_error_message(reply, "forbidden: the page may not call the host");
     return;
   }
   Invocation call;
   call.label = label_;
-  if (!jsc_value_is_object(message)) {
-    webkit_script_message_reply_return_error_message(reply, "invalid_message: expected an object");
-    return;
-  }
   auto prop = [&](const char* name) { return jsc_value_object_get_property(message, name); };
   JSCValue* command = prop("command");
   call.command = jsc_value_is_string(command) ? take_string(jsc_value_to_string(command)) : "";
@@ -331,10 +349,6 @@ void GtkWin::handle_message(JSCValue* message, WebKitScriptMessageReply* reply) 
   }
   g_object_unref(headers);
 
-  JSCValue* body = prop("body");
-  if (jsc_value_is_array_buffer(body) || jsc_value_is_typed_array(body)) call.body = bytes_of(body);
-  g_object_unref(body);
-
   JSCContext* context = jsc_value_get_context(message);
   g_object_ref(context);
   webkit_script_message_reply_ref(reply);
@@ -344,14 +358,6 @@ void GtkWin::handle_message(JSCValue* message, WebKitScriptMessageReply* reply) 
     *answered = true;
     nlohmann::json envelope = outcome.ok ? nlohmann::json{{"ok", outcome.value}} : nlohmann::json{{"error", outcome.value}};
     JSCValue* value = jsc_value_new_from_json(context, envelope.dump().c_str());
-    if (outcome.body) {
-      auto* bytes = new std::vector<std::uint8_t>(std::move(*outcome.body));
-      JSCValue* buffer = jsc_value_new_array_buffer(
-          context, bytes->data(), bytes->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
-          bytes);
-      jsc_value_object_set_property(value, "body", buffer);
-      g_object_unref(buffer);
-    }
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
     webkit_script_message_reply_unref(reply);
@@ -398,12 +404,15 @@ void GtkApp::on_scheme(WebKitURISchemeRequest* request, gpointer self) noexcept 
     auto* app = static_cast<GtkApp*>(self);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     if (!app->on_origin(uri)) {
-      GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown local host");
-      webkit_uri_scheme_request_finish_error(request, err);
-      g_error_free(err);
+      fail_request(request, G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "unknown local host");
       return;
     }
-    const std::string path = take_string(g_uri_unescape_string(webkit_uri_scheme_request_get_path(request), nullptr));
+    const std::string raw_path = webkit_uri_scheme_request_get_path(request);
+    if (raw_path.rfind(kIpcPrefix, 0) == 0) {
+      app->handle_ipc(request, take_string(g_uri_unescape_string(raw_path.c_str() + std::strlen(kIpcPrefix), nullptr)));
+      return;
+    }
+    const std::string path = take_string(g_uri_unescape_string(raw_path.c_str(), nullptr));
     auto content = std::make_unique<Content>(app->hooks_.serve(path));
     GBytes* bytes = g_bytes_new_with_free_func(
         content->bytes.data(), content->bytes.size(), [](gpointer p) { delete static_cast<Content*>(p); },
@@ -420,11 +429,65 @@ void GtkApp::on_scheme(WebKitURISchemeRequest* request, gpointer self) noexcept 
     g_object_unref(stream);
     g_bytes_unref(bytes);
   } catch (const std::exception& e) {
-    GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, e.what());
-    webkit_uri_scheme_request_finish_error(request, err);
-    g_error_free(err);
+    fail_request(request, G_IO_ERROR, G_IO_ERROR_FAILED, e.what());
   } catch (...) {
+    fail_request(request, G_IO_ERROR, G_IO_ERROR_FAILED, "internal error");
   }
+}
+
+void GtkApp::handle_ipc(WebKitURISchemeRequest* request, const std::string& command) {
+  GtkWin* window = nullptr;
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  for (auto& [label, w] : windows_) {
+    if (w->view() == view) window = w.get();
+  }
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* token = headers != nullptr ? soup_message_headers_get_one(headers, "x-pelorin-token") : nullptr;
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (window == nullptr || !window->trusted(token != nullptr ? token : "") || method == nullptr ||
+      std::strcmp(method, "POST") != 0) {
+    fail_request(request, G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "forbidden");
+    return;
+  }
+  Invocation call;
+  call.label = window->label();
+  call.command = command;
+  const char* args = soup_message_headers_get_one(headers, "x-pelorin-args");
+  call.args = nlohmann::json::parse(take_string(g_uri_unescape_string(args != nullptr ? args : "", nullptr)), nullptr, false);
+  if (!call.args.is_object()) call.args = nlohmann::json::object();
+  soup_message_headers_foreach(
+      headers,
+      +[](const char* name, const char* value, gpointer data) {
+        static_cast<Invocation*>(data)->headers.emplace_back(name, value);
+      },
+      &call);
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  call.body = read_all(body);
+  if (body != nullptr) g_object_unref(body);
+
+  g_object_ref(request);
+  auto answered = std::make_shared<bool>(false);
+  hooks_.invoke(std::move(call), [request, answered](Outcome outcome) {
+    if (*answered) return;
+    *answered = true;
+    const nlohmann::json envelope =
+        outcome.ok ? nlohmann::json{{"ok", outcome.value}} : nlohmann::json{{"error", outcome.value}};
+    auto* bytes = new std::vector<std::uint8_t>(outcome.body ? std::move(*outcome.body) : std::vector<std::uint8_t>{});
+    GBytes* data = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
+                                              [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, bytes);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
+    SoupMessageHeaders* out = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(out, "x-pelorin-result", take_string(g_uri_escape_string(envelope.dump().c_str(), nullptr, FALSE)).c_str());
+    webkit_uri_scheme_response_set_http_headers(response, out);
+    webkit_uri_scheme_response_set_content_type(response, "application/octet-stream");
+    webkit_uri_scheme_response_set_status(response, 200, nullptr);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(data);
+    g_object_unref(request);
+  });
 }
 
 Window* GtkApp::create_window(const WindowOptions& options, std::string& error) {

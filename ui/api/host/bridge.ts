@@ -8,7 +8,10 @@ export interface HostFailure extends Error {
 
 export interface InvokeOptions {
   headers?: Record<string, string>;
+  // Raw bytes sent with the call.
   body?: ArrayBuffer | Uint8Array;
+  // The answer carries bytes, attached to the value as `body`.
+  binary?: boolean;
 }
 
 export interface HostBridge {

@@ -75,7 +75,7 @@ describe('desktop host fetch', () => {
     const response = await createDesktopHost(bridge).fetch('https://x/');
     expect(response.status).toBe(204);
     expect(response.body).toBeNull();
-    expect(calls[0].options).toBeUndefined();
+    expect(calls[0].options).toEqual({ binary: true });
   });
 
   it('cancels the host request when the caller aborts', async () => {

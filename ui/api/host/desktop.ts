@@ -84,7 +84,7 @@ export function createDesktopHost(bridge: HostBridge): Host {
     const answer = bridge.invoke<WireResponse>(
       'http_fetch',
       { id, method: request.method, url: request.url, headers },
-      body && body.byteLength > 0 ? { body } : undefined,
+      body && body.byteLength > 0 ? { body, binary: true } : { binary: true },
     );
     const onAbort = () => void bridge.invoke('http_fetch_cancel', { id }).catch(() => undefined);
     signal?.addEventListener('abort', onAbort, { once: true });
