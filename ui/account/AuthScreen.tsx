@@ -3,7 +3,14 @@ import { messageForFailure } from '../api';
 import { useSession } from '../frame';
 import type { AuthScreenProps } from '../frame/screen-props';
 import { useTranslate } from '../i18n';
-import { canSubmit, EMPTY_FIELDS, isPasswordPath, type AuthFields, type AuthScreenMode } from './authForm';
+import {
+  canSubmit,
+  confirmationDiffers,
+  EMPTY_FIELDS,
+  isPasswordPath,
+  type AuthFields,
+  type AuthScreenMode,
+} from './authForm';
 import { requestPasswordReset, resetPassword } from './session';
 import './account.css';
 
@@ -176,9 +183,9 @@ function AuthPanel({ initialMode, resetToken }: { initialMode: AuthScreenMode; r
             {t('auth.forgotLink')}
           </button>
         )}
-        {error && (
+        {(error || (mode === 'reset' && confirmationDiffers(fields))) && (
           <p role="alert" className="error-text">
-            {error}
+            {error || t('auth.passwordMismatch')}
           </p>
         )}
         <button

@@ -8,6 +8,7 @@ describe('canSubmit', () => {
     ['login', {}, undefined, true],
     ['login', { email: '   ' }, undefined, false],
     ['login', { password: '1234567' }, undefined, false],
+    ['login', { password: '😀😀😀😀' }, undefined, false],
     ['register', {}, undefined, true],
     ['register', { firstName: '  ' }, undefined, false],
     ['register', { password: 'short' }, undefined, false],

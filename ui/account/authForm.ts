@@ -13,10 +13,20 @@ export const EMPTY_FIELDS: AuthFields = { email: '', password: '', confirm: '', 
 
 export const MIN_PASSWORD = 8;
 
+// Characters as the service counts them: an emoji is one, not two UTF-16 halves.
+export function passwordLength(password: string): number {
+  return Array.from(password).length;
+}
+
+// The confirmation is told apart as soon as it is typed, since the button alone would not say why.
+export function confirmationDiffers(fields: AuthFields): boolean {
+  return fields.confirm !== '' && fields.confirm !== fields.password;
+}
+
 // Whether the submit button may be pressed (besides not submitting already).
 export function canSubmit(mode: AuthScreenMode, fields: AuthFields, resetToken?: string): boolean {
   const email = fields.email.trim() !== '';
-  const password = fields.password.length >= MIN_PASSWORD;
+  const password = passwordLength(fields.password) >= MIN_PASSWORD;
   switch (mode) {
     case 'login':
       return email && password;
