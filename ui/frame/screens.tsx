@@ -8,7 +8,8 @@ import { AccountSessionProvider } from '../account/SessionProvider';
 const pending = () => import('./PendingScreen');
 
 // The workspace is also fetched ahead of time once someone is signed in.
-export const loadWorkspace: () => Promise<{ default: ComponentType }> = pending;
+export const loadWorkspace: () => Promise<{ default: ComponentType }> = () =>
+  import('../bulletin').then((m) => ({ default: m.WorkspaceScreen }));
 
 export const screens = {
   // Inside the navigation frame.

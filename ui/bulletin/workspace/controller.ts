@@ -26,18 +26,12 @@ import type { AnnouncementWrite, BulletinListItem, BulletinService } from './ser
 
 export const SELECTION_GUARD_MS = 600;
 
-export interface AnnouncementEntry {
-  key: string;
-  category: string;
-  title: string;
-  body: string;
-}
-
 export interface WorkspaceState {
   list: BulletinListItem[];
   selectedId: string | null;
   record: BulletinRecord | null;
-  announcementList: AnnouncementEntry[];
+  /** The listed announcements (not theme items), which the announcement editor edits. */
+  announcementList: AnnouncementItem[];
   loading: boolean;
   saving: boolean;
   autoSaving: boolean;
@@ -54,6 +48,13 @@ export interface WorkspaceState {
   /** Increased whenever the preview should scroll to the preview section. */
   scrollRequest: number;
   playlistRefresh: number;
+}
+
+export interface SectionSlidesSaved {
+  bulletinId: string;
+  sectionId: string;
+  sectionPptxOverrides: Record<string, string>;
+  updatedAt?: string;
 }
 
 export interface WorkspaceDeps {
@@ -87,10 +88,10 @@ const initialState: WorkspaceState = {
   playlistRefresh: 0,
 };
 
-export function announcementEntries(items: readonly AnnouncementItem[]): AnnouncementEntry[] {
+export function announcementEntries(items: readonly AnnouncementItem[]): AnnouncementItem[] {
   return items
     .filter((item) => !isThemeCategory(item.category))
-    .map((item) => ({ key: item.id, category: item.category || 'general', title: item.title, body: item.body }));
+    .map((item) => ({ ...item, category: item.category || 'general' }));
 }
 
 /** The draft's fields over the record when the draft is dirty or not older than the record. */
@@ -241,11 +242,16 @@ export class WorkspaceController {
     this.changeRecord(setField(record, name, value, this.deps.stores?.() ?? {}));
   }
 
-  /** Opens the bulletin of that date if there is one, else moves the open one to it. */
-  async chooseServiceDate(date: string): Promise<void> {
+  /** Opens the bulletin of that date when the list has one other than the open one. */
+  openRecordForDate(date: string): boolean {
     const other = this.state.list.find((b) => b.serviceDate === date && b.id !== this.state.selectedId);
-    if (other) await this.selectBulletin(other.id);
-    else this.setField('serviceDate', date);
+    if (other) void this.selectBulletin(other.id);
+    return other !== undefined;
+  }
+
+  /** Opens the bulletin of that date if there is one, else moves the open one to it. */
+  chooseServiceDate(date: string): void {
+    if (!this.openRecordForDate(date)) this.setField('serviceDate', date);
   }
 
   /**
@@ -272,6 +278,52 @@ export class WorkspaceController {
     this.update({ record: incoming, announcementList: announcementEntries(incoming.announcements) });
   }
 
+  /** An in-memory change ahead of a write of its own; kept in the draft like any edit. */
+  updateRecord(next: BulletinRecord): void {
+    if (this.state.record && next.id === this.state.record.id) this.changeRecord(next);
+  }
+
+  /** A record answered by a write of another part becomes the open record. */
+  acceptRecord(raw: unknown): BulletinRecord {
+    const incoming = this.normalise(raw);
+    if (this.state.record && incoming.id === this.state.record.id) this.applyRemote(incoming);
+    return this.state.record ?? incoming;
+  }
+
+  setAnnouncements(items: readonly AnnouncementItem[]): void {
+    this.update({ announcementList: [...items] });
+  }
+
+  /** A direct PATCH of the open record; the caller accepts the answer. */
+  patch(fields: Partial<BulletinRecord>): Promise<unknown> {
+    const id = this.state.record?.id;
+    if (!id) return Promise.reject(new Error('not_found'));
+    return this.runWrite(null, () => this.deps.service.patch(id, fields));
+  }
+
+  putAnnouncements(
+    items: readonly Pick<AnnouncementItem, 'id' | 'sortOrder' | 'category' | 'title' | 'body'>[],
+  ): Promise<unknown> {
+    const id = this.state.record?.id;
+    if (!id) return Promise.reject(new Error('not_found'));
+    return this.runWrite(null, () => this.deps.service.putAnnouncements(id, [...items]));
+  }
+
+  showError(text: string | null): void {
+    this.update({ errorLine: text });
+  }
+
+  /** Another window saved a section's slides: take its replacement map and show the section. */
+  sectionSlidesSaved(message: SectionSlidesSaved): void {
+    const record = this.state.record;
+    if (!record || message.bulletinId !== record.id) return;
+    this.applyRemote(
+      this.normalise({ ...record, sectionPptxOverrides: message.sectionPptxOverrides, updatedAt: message.updatedAt }),
+    );
+    this.update({ successLine: 'bulletin.editSlidesSaved', busySection: null });
+    this.selectSection(message.sectionId);
+  }
+
   /** Marks a direct write (e.g. a slide upload) so automatic saves wait for it. */
   async runWrite<T>(busySection: string | null, write: () => Promise<T>): Promise<T> {
     this.update({ writing: true, busySection, errorLine: null });
@@ -284,11 +336,9 @@ export class WorkspaceController {
 
   // ----- explicit save and creation -----
 
-  async explicitSave(
-    fields: Partial<BulletinRecord>,
-    announcements: readonly AnnouncementEntry[] | null,
-  ): Promise<void> {
+  async explicitSave(fields: Partial<BulletinRecord>, withAnnouncements: boolean): Promise<void> {
     const record = this.state.record;
+    const announcements = withAnnouncements ? this.state.announcementList : null;
     if (!record || !this.deps.canManage()) return;
     this.update({ saving: true, errorLine: null });
     try {

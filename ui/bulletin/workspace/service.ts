@@ -16,7 +16,10 @@ export interface VersionAnswer {
   playlistVersion?: string | number;
 }
 
+/** An announcement as sent: the full item from the stepper, or only its texts from a full save. */
 export interface AnnouncementWrite {
+  id?: string;
+  sortOrder?: number;
   category: string;
   title: string;
   body: string;

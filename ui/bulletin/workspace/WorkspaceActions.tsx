@@ -1,0 +1,51 @@
+// The workspace actions: in the header in the wide layout, in the navigation drawer in the
+// compact one. The slideshow and the deck download join them with their own parts.
+import { createPortal } from 'react-dom';
+import { MOBILE_MENU_MOUNT_ID, useFrame } from '../../frame';
+import { useTranslate } from '../../i18n';
+import type { WorkspaceController, WorkspaceState } from './controller';
+
+export function WorkspaceActions({
+  controller,
+  state,
+  canManage,
+}: {
+  readonly controller: WorkspaceController;
+  readonly state: WorkspaceState;
+  readonly canManage: boolean;
+}) {
+  const t = useTranslate();
+  const { compact, closeDrawer } = useFrame();
+  if (!canManage) return null;
+
+  const buttons = (
+    <button
+      type="button"
+      className="button button--primary"
+      disabled={state.saving}
+      onClick={() => {
+        closeDrawer();
+        void controller.createNext();
+      }}
+    >
+      {t('bulletin.create')}
+    </button>
+  );
+
+  if (!compact) {
+    return (
+      <div className="workspace__actions cluster" role="group" aria-label={t('bulletin.title')}>
+        {buttons}
+      </div>
+    );
+  }
+  const mount = document.getElementById(MOBILE_MENU_MOUNT_ID);
+  if (!mount || (!state.record && !canManage)) return null;
+  return createPortal(
+    <section className="workspace__drawer-actions stack" aria-label={t('bulletin.mobileMenuTitle')}>
+      <h3 className="drawer__heading">{t('bulletin.mobileMenuTitle')}</h3>
+      {buttons}
+    </section>,
+    mount,
+  );
+}

@@ -1,0 +1,173 @@
+// The page `bulletin`: header with the week selector and actions, the status lines and the
+// three regions (sections, editor, preview). In the compact layout only the sections or
+// the preview show, chosen by the address parameter `mview`.
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { useFrame, useSession } from '../../frame';
+import { type MessageKey, useTranslate } from '../../i18n';
+import { SectionEditor } from '../editors';
+import { sectionLabel } from '../record';
+import { WorkspaceController } from './controller';
+import { browserWorkspaceDeps } from './browser';
+import { editingOf } from './editing';
+import { listenForSectionSaved } from './messages';
+import { SectionList } from './SectionList';
+import { useAddress } from './useAddress';
+import { WorkspaceActions } from './WorkspaceActions';
+import './workspace.css';
+
+export function WorkspaceScreen() {
+  const { permissions } = useSession();
+  const canManage = useRef(permissions.canManageBulletin);
+  canManage.current = permissions.canManageBulletin;
+  const [controller, setController] = useState<WorkspaceController | null>(null);
+
+  useEffect(() => {
+    const created = new WorkspaceController(browserWorkspaceDeps(() => canManage.current));
+    setController(created);
+    void created.open(new URLSearchParams(window.location.hash.split('?')[1] ?? '').get('id'));
+    const stop = window.opener ? () => undefined : listenForSectionSaved((m) => created.sectionSlidesSaved(m));
+    return () => {
+      stop();
+      created.dispose();
+    };
+  }, []);
+
+  return controller ? <Workspace controller={controller} /> : <Loading />;
+}
+
+function Loading() {
+  const t = useTranslate();
+  return (
+    <div className="screen-status" role="status">
+      <p>{t('bulletin.loading')}</p>
+    </div>
+  );
+}
+
+function Workspace({ controller }: { readonly controller: WorkspaceController }) {
+  const t = useTranslate();
+  const frame = useFrame();
+  const { permissions } = useSession();
+  const state = useSyncExternalStore(controller.subscribe, controller.getState);
+  const { address, change } = useAddress();
+  const compact = frame.compact;
+  const previewView = compact && address.previewView;
+  const record = state.record;
+
+  // Leaving the compact layout, or opening another bulletin, returns to the sections.
+  useEffect(() => {
+    if (!compact) change({ mview: null }, 'replace');
+  }, [compact, change]);
+  const openId = record?.id;
+  const firstOpen = useRef(true);
+  useEffect(() => {
+    if (!openId) return;
+    if (firstOpen.current) firstOpen.current = false;
+    else change({ mview: null }, 'replace');
+  }, [openId, change]);
+
+  const select = (id: string) => {
+    controller.selectSection(id);
+    if (compact) {
+      change({ mview: 'preview' }, 'push');
+      window.scrollTo(0, 0);
+    }
+  };
+
+  const hasKey = (key: string) => t(key as MessageKey) !== key;
+  const selectedLabel = record
+    ? sectionLabel(state.selectedSection, record, (key, values) => t(key as MessageKey, values), hasKey)
+    : '';
+
+  const { setMobileHeader } = frame;
+  useEffect(() => {
+    if (!previewView || !record) return;
+    setMobileHeader({
+      title: selectedLabel || t('bulletin.previewTitle'),
+      backLabel: t('bulletin.backToSections'),
+      onBack: () => {
+        change({ mview: null }, 'push');
+        window.scrollTo(0, 0);
+      },
+    });
+    return () => setMobileHeader(null);
+  }, [previewView, record, selectedLabel, setMobileHeader, change, t]);
+
+  const editing = useMemo(
+    () => editingOf(controller, state, { canManage: permissions.canManageBulletin, narrow: compact, onSelect: select }),
+    // select only depends on compact and the address helpers
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [controller, state, permissions.canManageBulletin, compact],
+  );
+
+  if (state.loading) return <Loading />;
+
+  return (
+    <div className="workspace" data-view={compact ? (previewView ? 'preview' : 'sections') : 'wide'}>
+      <header className="workspace__header">
+        <h1 className="workspace__title">{t('bulletin.title')}</h1>
+        {state.list.length > 0 && (
+          <label className="workspace__weeks">
+            <span>{t('bulletin.weeks')}</span>
+            <select
+              className="input"
+              value={state.selectedId ?? ''}
+              onChange={(event) => void controller.selectBulletin(event.target.value)}
+            >
+              {state.list.map((item) => (
+                <option key={item.id} value={item.id}>
+                  {item.serviceDate}
+                </option>
+              ))}
+            </select>
+          </label>
+        )}
+        <WorkspaceActions controller={controller} state={state} canManage={permissions.canManageBulletin} />
+      </header>
+
+      {state.errorLine && (
+        <p className="workspace__error error-text" role="alert">
+          {state.errorLine}
+        </p>
+      )}
+      {state.successLine && (
+        <p className="workspace__success" role="status">
+          {t(state.successLine as MessageKey)}
+        </p>
+      )}
+
+      {!record || !editing ? (
+        <p className="workspace__empty muted">{t('bulletin.selectWeek')}</p>
+      ) : (
+        <div className="workspace__regions">
+          {!previewView && (
+            <nav className="workspace__sections card" aria-label={t('bulletin.sectionsListTitle')}>
+              <h2 className="workspace__region-title">{t('bulletin.sectionsListTitle')}</h2>
+              <SectionList record={record} selected={state.selectedSection} onSelect={select} />
+            </nav>
+          )}
+          {!previewView && (
+            <section className="workspace__editor card" aria-label={t('bulletin.editorPanel')}>
+              <h2 className="workspace__region-title">{selectedLabel}</h2>
+              {state.busySection !== null && state.busySection === state.selectedSection && (
+                <p className="workspace__syncing" role="status">
+                  <span className="spinner" aria-hidden="true" />
+                  {t('bulletin.sectionSyncing')}
+                </p>
+              )}
+              <SectionEditor editing={editing} />
+            </section>
+          )}
+          {(!compact || previewView) && (
+            <section className="workspace__preview card" aria-label={t('bulletin.previewTitle')}>
+              <h2 className="workspace__region-title">{t('bulletin.previewTitle')}</h2>
+              <p className="muted" data-testid="preview-section">
+                {selectedLabel}
+              </p>
+            </section>
+          )}
+        </div>
+      )}
+    </div>
+  );
+}

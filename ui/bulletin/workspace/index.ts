@@ -1,0 +1,2 @@
+export { WorkspaceScreen } from './WorkspaceScreen';
+export { WorkspaceController, type WorkspaceState, type WorkspaceDeps } from './controller';
