@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { handmadePackage, pictureShape, PNG_1PX, slideXml, textBox, textDeck } from './fixtures/handmade';
+import { zipSync } from 'fflate';
 import { OpenPackage, pptxFile } from './package';
+import { readZip, zipLimits } from './zip';
 import {
   deleteSlidesFromPptx,
   duplicateSlideInPptx,
@@ -131,28 +133,58 @@ describe('delete and reorder', () => {
 });
 
 describe('container', () => {
-  it('writes every entry stored, keeps order and appends new entries', async () => {
-    const { file } = await duplicateSlideInPptx(textDeck(2), 'ppt/slides/slide1.xml');
-    const original = (await open(textDeck(2))).names();
-    const names = (await open(file)).names();
-    expect(names.slice(0, original.length - 0).filter((n) => original.includes(n))).toEqual(original);
-    expect(names.slice(original.length)).toEqual(['ppt/slides/_rels/slide3.xml.rels', 'ppt/slides/slide3.xml']);
+  it('writes every entry stored, keeps the order and appends new entries', async () => {
+    const input = textDeck(2);
+    const { file } = await duplicateSlideInPptx(input, 'ppt/slides/slide1.xml');
+    const original = readZip(input.bytes).map((e) => e.name);
+    const written = readZip(file.bytes);
+    expect(written.every((e) => e.method === 0)).toBe(true);
+    expect(written.map((e) => e.name)).toEqual([
+      ...original,
+      'ppt/slides/_rels/slide3.xml.rels',
+      'ppt/slides/slide3.xml',
+    ]);
   });
 
-  it('reads DEFLATE entries and writes them stored', async () => {
-    const { zipSync, strToU8 } = await import('fflate');
+  it('reads DEFLATE entries and writes them stored with the same content', async () => {
     const source = await open(textDeck(1));
     const zipped = zipSync(Object.fromEntries(source.names().map((n) => [n, [source.bytes(n)!, { level: 9 }]])));
-    const pkg = OpenPackage.fromBytes(zipped);
-    expect(pkg.text('ppt/slides/slide1.xml')).toContain('Slide 1');
-    const again = OpenPackage.fromBytes(pkg.toBytes());
-    expect(again.bytes('ppt/slides/slide1.xml')).toEqual(source.bytes('ppt/slides/slide1.xml'));
-    expect(strToU8('x')).toBeDefined();
+    const again = OpenPackage.fromBytes(OpenPackage.fromBytes(zipped).toBytes());
+    for (const name of source.names()) expect(again.bytes(name)).toEqual(source.bytes(name));
   });
 
   it('keeps the default name when the input has none', async () => {
     const { file } = await duplicateSlideInPptx(pptxFile(textDeck(1).bytes, ''), 'ppt/slides/slide1.xml');
     expect(file.name).toBe('presentation.pptx');
     expect(file.type).toBe('application/vnd.openxmlformats-officedocument.presentationml.presentation');
+  });
+
+  const bomb = () => zipSync({ 'ppt/media/zeros.bin': [new Uint8Array(4 * 1024 * 1024), { level: 9 }] });
+  const lying = () => {
+    // The directory declares 10 bytes for an entry that inflates to 100.
+    const bytes = zipSync({ 'a.xml': [new Uint8Array(100).fill(65), { level: 9 }] });
+    const view = new DataView(bytes.buffer);
+    const central = bytes.findLastIndex((_, i) => i + 4 <= bytes.length && view.getUint32(i, true) === 0x02014b50);
+    view.setUint32(central + 24, 10, true);
+    return bytes;
+  };
+  it.each([
+    ['an entry expanding beyond the ratio limit', bomb, {}],
+    ['more entries than allowed', () => textDeck(1).bytes, { maxEntries: 5 }],
+    ['a total size beyond the limit', () => textDeck(1).bytes, { maxTotalSize: 1000 }],
+    ['an entry inflating beyond its declared size', lying, {}],
+    ['a truncated file', () => textDeck(1).bytes.slice(0, 400), {}],
+  ])('rejects %s with invalid_pptx', async (_, make, limits) => {
+    const saved = { ...zipLimits };
+    Object.assign(zipLimits, limits);
+    try {
+      const bytes = make();
+      expect(() => {
+        const pkg = OpenPackage.fromBytes(bytes);
+        for (const name of pkg.names()) pkg.bytes(name);
+      }).toThrow('invalid_pptx');
+    } finally {
+      Object.assign(zipLimits, saved);
+    }
   });
 });
