@@ -80,12 +80,19 @@ function FrameRoot() {
   return choice.kind === 'framed' ? <Framed>{screen}</Framed> : screen;
 }
 
+// The frame under whatever session is provided above it.
+export function FrameView() {
+  return (
+    <FrameProvider>
+      <FrameRoot />
+    </FrameProvider>
+  );
+}
+
 export function App() {
   return (
     <SessionProvider>
-      <FrameProvider>
-        <FrameRoot />
-      </FrameProvider>
+      <FrameView />
     </SessionProvider>
   );
 }

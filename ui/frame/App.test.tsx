@@ -1,0 +1,132 @@
+// @vitest-environment happy-dom
+import { act, cleanup, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ReactNode } from 'react';
+import { setLanguage } from '../i18n';
+import type { Role, User } from '../account/user';
+import { FrameView } from './App';
+import { SessionContext, signedOutSession, sessionFieldsFor, type Session } from './session';
+
+// Stand-ins that name themselves, so the test sees which screen the frame chose.
+vi.mock('./screens', async () => {
+  const { createElement } = await import('react');
+  const named = (name: string) => (props: object) => createElement('p', null, `${name} ${JSON.stringify(props)}`);
+  return {
+    screens: {
+      bulletin: named('workspace'),
+      admin: named('admin'),
+      settings: named('settings'),
+      auth: named('auth'),
+      'verse-invite': named('verse-invite'),
+      'message-invite': named('message-invite'),
+      'bulletin-section-invite': named('section-invite'),
+      'worship-songs': named('worship-songs'),
+      'slideshow-presenter': named('presenter'),
+      'slideshow-projector': named('projector'),
+    },
+    loadWorkspace: () => Promise.resolve({ default: () => null }),
+    refreshRotation: null,
+    SessionProvider: ({ children }: { children: ReactNode }) => children,
+  };
+});
+
+const user = (role: Role): User => ({
+  id: 'u1',
+  email: 'ann@example.org',
+  firstName: 'Ann',
+  lastName: 'Lee',
+  role,
+  phone: '',
+  addressLine1: '',
+  addressLine2: '',
+  city: '',
+  stateProvince: '',
+  postalCode: '',
+  country: '',
+});
+
+const sessionOf = (role: Role | null, extra: Partial<Session> = {}): Session => ({
+  ...signedOutSession,
+  ...sessionFieldsFor(role ? user(role) : null),
+  hasStoredSession: role !== null,
+  ...extra,
+});
+
+function renderFrame(session: Session) {
+  const view = render(
+    <SessionContext.Provider value={session}>
+      <FrameView />
+    </SessionContext.Provider>,
+  );
+  return {
+    ...view,
+    rerenderWith: (next: Session) =>
+      view.rerender(
+        <SessionContext.Provider value={next}>
+          <FrameView />
+        </SessionContext.Provider>,
+      ),
+  };
+}
+
+beforeEach(() => {
+  // A wide window: happy-dom starts at 1024 pixels, which is the compact layout.
+  (window as unknown as { happyDOM: { setViewport(size: object): void } }).happyDOM.setViewport({
+    width: 1280,
+    height: 800,
+  });
+  setLanguage('en');
+  window.history.replaceState(null, '', '/');
+});
+afterEach(cleanup);
+
+describe('the frame', () => {
+  it('sends a worship-team member away from the admin page and offers only the settings tab', async () => {
+    window.location.hash = '#/admin';
+    renderFrame(sessionOf('worship_team'));
+    expect(await screen.findByText(/^workspace/)).toBeTruthy();
+    expect(window.location.hash).toBe('#/bulletin');
+    expect(screen.getAllByRole('tab').map((tab) => tab.textContent)).toEqual(['Settings']);
+  });
+
+  it('shows the sign-in screen for #/settings while signed out, and settings once signed in', async () => {
+    window.location.hash = '#/settings';
+    const { rerenderWith } = renderFrame(sessionOf(null));
+    expect(await screen.findByText(/^auth \{"mode":"login"\}/)).toBeTruthy();
+    rerenderWith(sessionOf('creator'));
+    expect(await screen.findByText(/^settings/)).toBeTruthy();
+    expect(window.location.hash).toBe('#/settings');
+    expect(document.title).toBe('Settings — Ellenvale Church');
+  });
+
+  it('waits for the session check before sending a projector without permission to the workspace', async () => {
+    window.location.hash = '#/bulletin/slideshow/projector?session=s';
+    const { rerenderWith } = renderFrame(sessionOf(null, { loading: true, hasStoredSession: true }));
+    expect(screen.getByRole('status').textContent).toBe('Loading…');
+    expect(window.location.hash).toBe('#/bulletin/slideshow/projector?session=s');
+    rerenderWith(sessionOf('member'));
+    await screen.findByText(/^workspace/);
+    expect(window.location.hash).toBe('#/bulletin');
+  });
+
+  it('shows invitee screens while the session is still loading, and "Loading…" elsewhere', async () => {
+    window.history.replaceState(null, '', '/invite/verse?token=v1');
+    const { unmount } = renderFrame(sessionOf(null, { loading: true }));
+    expect(await screen.findByText('verse-invite {"token":"v1"}')).toBeTruthy();
+    unmount();
+    window.history.replaceState(null, '', '/#/admin');
+    renderFrame(sessionOf(null, { loading: true }));
+    expect(screen.getByRole('status').textContent).toBe('Loading…');
+  });
+
+  it('looks the document title up again when the language changes', async () => {
+    window.location.hash = '#/admin';
+    renderFrame(sessionOf('admin'));
+    await screen.findByText(/^admin/);
+    expect(document.title).toBe('Admin — Ellenvale Church');
+    act(() => setLanguage('zh-TW'));
+    expect(document.title).toBe('管理 — 艾倫谷教會');
+    expect(document.documentElement.lang).toBe('zh-TW');
+    expect(screen.getAllByRole('tab').map((tab) => tab.textContent)).toEqual(['主日週報', '管理', '設定']);
+  });
+});
