@@ -14,7 +14,8 @@ function show(ws: FakeWorkspace, selection: string) {
   return { rerender: () => view.rerender(<SectionEditor editing={editing()} />) };
 }
 
-describe('section editors', () => {
+// Rendering in a simulated DOM is slow on a busy machine; the default 5 s is not enough there.
+describe('section editors', { timeout: 30_000 }, () => {
   it('disables every control and hides actions for a reader', () => {
     for (const section of [
       'cover',

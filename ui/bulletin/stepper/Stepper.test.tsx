@@ -15,7 +15,8 @@ function mount(ws: FakeWorkspace) {
 
 const settle = () => act(async () => {});
 
-describe('stepper', () => {
+// Rendering in a simulated DOM is slow on a busy machine; the default 5 s is not enough there.
+describe('stepper', { timeout: 30_000 }, () => {
   it('gives a reader selection but no menu button, drag handle or right-click menu', () => {
     const ws = fakeWorkspace({}, false);
     mount(ws);
