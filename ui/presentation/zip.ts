@@ -19,9 +19,9 @@ export interface ZipEntry {
 /** Bounds against hostile uploads; legitimate decks stay far below them. */
 export const zipLimits = {
   maxEntries: 20_000,
-  maxTotalSize: 1024 * 1024 * 1024,
-  /** An entry may expand at most this much… */
-  maxRatio: 1000,
+  maxTotalSize: 512 * 1024 * 1024,
+  /** An entry may expand at most this much (DEFLATE itself tops out near 1032:1)… */
+  maxRatio: 500,
   /** …unless it is small enough not to matter. */
   ratioExemptSize: 1024 * 1024,
 };
