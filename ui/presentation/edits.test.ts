@@ -62,7 +62,8 @@ describe('slide summaries', () => {
     expect(entries[1].backgroundMediaPath).toBe('ppt/media/image2.png');
     expect(entries[1].imageUrls[0]).toMatch(/^handle:image\/png:/);
     expect(entries[2].backgroundColor).toBe('0B5394');
-    expect(entries[0].sourceFile).toBe('presentation.pptx');
+    expect(entries[0].sourceFile).toBe('deck.pptx');
+    expect((await parsePptxSlidesDetailed(pictureDeck().bytes, { sourceFile: 'x.pptx' }))[0].sourceFile).toBe('x.pptx');
     expect(entries[0].sourceItemId).toBe('blob-1');
   });
 

@@ -115,7 +115,7 @@ export function summariseSlides(pkg: OpenPackage, options: DetailOptions = {}): 
       index: position + 1,
       slideInFile,
       slidePath,
-      sourceFile: options.sourceFile || DEFAULT_PACKAGE_NAME,
+      sourceFile: options.sourceFile || pkg.name || DEFAULT_PACKAGE_NAME,
       ...(options.sourceItemId !== undefined ? { sourceItemId: options.sourceItemId } : {}),
       title: textLines[0] ?? fallbackTitle(slideInFile, media.length > 0),
       snippet: textLines.slice(1).join('\n'),

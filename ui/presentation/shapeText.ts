@@ -178,7 +178,7 @@ function mergeText(body: string, newText: string): string {
   const lstStyle = element(body, 'a:lstStyle') ?? '<a:lstStyle/>';
   const firstRun = paragraphs.find((p) => p.runs.length)?.runs[0];
   const defaultRPr = firstRun?.rPr || DEFAULT_RPR;
-  const defaultPPr = paragraphs.length ? paragraphs[0].pPr : '<a:pPr/>';
+  const defaultPPr = element(body, 'a:pPr') ?? '<a:pPr/>';
   const lines = text.split('\n');
   const out: string[] = [];
   if (paragraphs.length && paragraphs.every((p) => isBlank(p.text)) && !isBlank(text)) {
