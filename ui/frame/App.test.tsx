@@ -3,7 +3,8 @@ import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ReactNode } from 'react';
 import { setLanguage } from '../i18n';
-import type { Role, User } from '../account/user';
+import type { Role } from '../account/user';
+import { testUser } from './test-user';
 import { FrameView } from './App';
 import { SessionContext, signedOutSession, sessionFieldsFor, type Session } from './session';
 
@@ -30,24 +31,9 @@ vi.mock('./screens', async () => {
   };
 });
 
-const user = (role: Role): User => ({
-  id: 'u1',
-  email: 'ann@example.org',
-  firstName: 'Ann',
-  lastName: 'Lee',
-  role,
-  phone: '',
-  addressLine1: '',
-  addressLine2: '',
-  city: '',
-  stateProvince: '',
-  postalCode: '',
-  country: '',
-});
-
 const sessionOf = (role: Role | null, extra: Partial<Session> = {}): Session => ({
   ...signedOutSession,
-  ...sessionFieldsFor(role ? user(role) : null),
+  ...sessionFieldsFor(role ? testUser(role) : null),
   hasStoredSession: role !== null,
   ...extra,
 });

@@ -1,25 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { chooseScreen, hasSeveralPages, mustLeavePage, type AccessSession } from './access';
 import { PAGE_IDS, type Route } from './route';
-import { permissionsFor, type Role, type User } from '../account/user';
-
-const user = (role: Role): User => ({
-  id: 'u1',
-  email: 'a@example.org',
-  firstName: 'Ann',
-  lastName: 'Lee',
-  role,
-  phone: '',
-  addressLine1: '',
-  addressLine2: '',
-  city: '',
-  stateProvince: '',
-  postalCode: '',
-  country: '',
-});
+import { permissionsFor, type Role } from '../account/user';
+import { testUser } from './test-user';
 
 const signedIn = (role: Role): AccessSession => ({
-  user: user(role),
+  user: testUser(role),
   loading: false,
   hasStoredSession: true,
   permissions: permissionsFor(role),

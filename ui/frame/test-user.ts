@@ -1,0 +1,17 @@
+import type { Role, User } from '../account/user';
+
+// A complete user record for tests of the frame's session handling.
+export const testUser = (role: Role): User => ({
+  id: 'u1',
+  email: 'ann@example.org',
+  firstName: 'Ann',
+  lastName: 'Lee',
+  role,
+  phone: '',
+  addressLine1: '',
+  addressLine2: '',
+  city: '',
+  stateProvince: '',
+  postalCode: '',
+  country: '',
+});
