@@ -1,12 +1,13 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
+import { woff2Only } from './theme/woff2-only';
 
 // The backend address is fixed at build time; the interface served by the service itself
 // uses its own origin (see ui/api).
 const apiBase = process.env.PELORIN_API_BASE ?? 'http://127.0.0.1:8787';
 
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), woff2Only()],
   base: '/',
   define: {
     __PELORIN_API_BASE__: JSON.stringify(apiBase),

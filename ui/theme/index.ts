@@ -14,8 +14,7 @@ export function loadScreenStyles(): Promise<unknown> {
   return import('./screens.css');
 }
 
-// The shipped font families (Lato for Latin text, Noto Sans TC and Noto Serif TC for Chinese),
-// split by character ranges so only the pieces a page uses are downloaded.
+// The shipped font families; text uses system fonts until they arrive.
 export function loadFonts(): Promise<unknown> {
-  return import('./fonts.css');
+  return import('./fonts');
 }
