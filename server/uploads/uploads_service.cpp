@@ -1,0 +1,307 @@
+#include "uploads/uploads_service.h"
+
+#include <fstream>
+
+#include "core/crypto.h"
+#include "uploads/multipart.h"
+
+namespace pelorin::server::uploads {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kBlobColumns =
+    "id, sha256, size, mime_type, file_name, title, title_en, title_zh_cn, title_zh_tw, composer, author, notes, "
+    "created_by, created_at";
+
+BlobInfo blob_from_row(const soci::row& r) {
+  BlobInfo b;
+  b.id = r.get<std::string>(0);
+  b.sha256 = r.get<std::string>(1);
+  b.size = r.get<long long>(2);
+  b.mime_type = r.get<std::string>(3);
+  b.file_name = r.get<std::string>(4);
+  b.meta.title = r.get<std::string>(5);
+  b.meta.title_en = r.get<std::string>(6);
+  b.meta.title_zh_cn = r.get<std::string>(7);
+  b.meta.title_zh_tw = r.get<std::string>(8);
+  b.meta.composer = r.get<std::string>(9);
+  b.meta.author = r.get<std::string>(10);
+  b.meta.notes = r.get<std::string>(11);
+  b.created_by = r.get<std::string>(12);
+  b.created_at = r.get<std::string>(13);
+  return b;
+}
+
+std::optional<BlobInfo> blob_where(soci::session& sql, const std::string& column, const std::string& value) {
+  soci::row r;
+  sql << "SELECT " << kBlobColumns << " FROM blobs WHERE " << column << " = :v ORDER BY created_at, id LIMIT 1",
+      soci::use(value), soci::into(r);
+  if (!sql.got_data()) return std::nullopt;
+  return blob_from_row(r);
+}
+
+// File names are shown and sent back in headers: keep the last path part, no
+// control characters, a sane length.
+std::string clean_file_name(std::string_view name) {
+  const auto slash = name.find_last_of("/\\");
+  if (slash != std::string_view::npos) name = name.substr(slash + 1);
+  std::string out;
+  for (unsigned char c : name) {
+    if (c >= 0x20 && c != 0x7f) out += static_cast<char>(c);
+  }
+  out = trim(out);
+  if (out.size() > 255) out.resize(255);
+  return out.empty() ? "file" : out;
+}
+
+bool is_upload_id(const std::string& id) {
+  if (id.size() != 36) return false;
+  for (char c : id) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-')) return false;
+  }
+  return true;
+}
+
+long long count_chunks(const fs::path& dir) {
+  long long n = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    if (e.path().extension() == ".chunk") ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+struct BlobsService::SessionRow {
+  std::string owner;
+  std::string file_name;
+  long long size = 0;
+  long long chunk_size = 0;
+  long long total_chunks = 0;
+  std::string meta;
+  long long expires_ms = 0;
+  std::string blob_id;
+};
+
+BlobMeta meta_from_json(const Json& j) {
+  BlobMeta m;
+  auto text = [&j](const char* key) {
+    const auto v = string_member(j, key);
+    return v.ok ? v.value.value_or("") : std::string();
+  };
+  m.title = text("title");
+  m.title_en = text("titleEn");
+  m.title_zh_cn = text("titleZhCn");
+  m.title_zh_tw = text("titleZhTw");
+  m.composer = text("composer");
+  m.author = text("author");
+  m.notes = text("notes");
+  if (const auto it = j.find("reuseExisting"); it != j.end()) {
+    m.reuse_existing = (it->is_boolean() && it->get<bool>()) ||
+                       (it->is_string() && (*it == "1" || *it == "true")) || (it->is_number() && *it == 1);
+  }
+  return m;
+}
+
+Json meta_to_json(const BlobMeta& m) {
+  return {{"title", m.title},       {"titleEn", m.title_en}, {"titleZhCn", m.title_zh_cn}, {"titleZhTw", m.title_zh_tw},
+          {"composer", m.composer}, {"author", m.author},    {"notes", m.notes},           {"reuseExisting", m.reuse_existing}};
+}
+
+Json blob_json(const BlobInfo& b) {
+  return {{"blobId", b.id},         {"fileName", b.file_name}, {"size", b.size},
+          {"mimeType", b.mime_type}, {"reused", b.reused},     {"createdAt", b.created_at}};
+}
+
+BlobsService::BlobsService(store::Store& store, store::BlobStore& blobs, fs::path uploads_dir, UploadLimits limits,
+                           Clock clock)
+    : store_(store), blobs_(blobs), uploads_dir_(std::move(uploads_dir)), limits_(limits), clock_(std::move(clock)) {
+  fs::create_directories(uploads_dir_);
+}
+
+std::optional<BlobInfo> BlobsService::find(const std::string& id) {
+  return store_.read([&](soci::session& sql) { return blob_where(sql, "id", id); });
+}
+
+std::optional<fs::path> BlobsService::content_path(const BlobInfo& b) const { return blobs_.local_path(b.sha256); }
+
+BlobInfo BlobsService::insert_blob(soci::session& sql, const std::string& sha256, long long size,
+                                   const std::string& file_name, const std::string& mime_type, const BlobMeta& meta,
+                                   const std::string& owner) {
+  if (meta.reuse_existing) {
+    if (auto existing = blob_where(sql, "sha256", sha256)) {
+      existing->reused = true;
+      return *existing;
+    }
+  }
+  BlobInfo b;
+  b.id = uuid_v4();
+  b.sha256 = sha256;
+  b.size = size;
+  b.file_name = clean_file_name(file_name);
+  b.mime_type = mime_type;
+  b.meta = meta;
+  b.created_by = owner;
+  b.created_at = iso_ms(clock_());
+  sql << "INSERT INTO blobs (" << kBlobColumns
+      << ") VALUES (:id, :sha, :size, :mime, :name, :t, :te, :tc, :tw, :composer, :author, :notes, :by, :at)",
+      soci::use(b.id), soci::use(b.sha256), soci::use(b.size), soci::use(b.mime_type), soci::use(b.file_name),
+      soci::use(b.meta.title), soci::use(b.meta.title_en), soci::use(b.meta.title_zh_cn), soci::use(b.meta.title_zh_tw),
+      soci::use(b.meta.composer), soci::use(b.meta.author), soci::use(b.meta.notes), soci::use(b.created_by),
+      soci::use(b.created_at);
+  return b;
+}
+
+Result<BlobInfo> BlobsService::store_bytes(std::string_view data, const std::string& file_name,
+                                           const std::string& mime_type, const BlobMeta& meta,
+                                           const std::string& owner) {
+  if (static_cast<long long>(data.size()) > limits_.file_max) return Err::file_too_large;
+  const std::string sha = sha256_hex(data);
+  // Content first: a row must never point at a file that is not there yet.
+  blobs_.put_bytes(data, sha);
+  return store_.write([&](soci::session& sql) {
+    return insert_blob(sql, sha, static_cast<long long>(data.size()), file_name,
+                       guess_mime_type(file_name, mime_type), meta, owner);
+  });
+}
+
+fs::path BlobsService::chunk_dir(const std::string& upload_id) const { return uploads_dir_ / upload_id; }
+
+std::optional<BlobsService::SessionRow> BlobsService::session(soci::session& sql, const std::string& id) {
+  SessionRow s;
+  sql << "SELECT owner, file_name, size, chunk_size, total_chunks, meta, expires_ms, blob_id FROM upload_sessions "
+         "WHERE id = :id",
+      soci::use(id), soci::into(s.owner), soci::into(s.file_name), soci::into(s.size), soci::into(s.chunk_size),
+      soci::into(s.total_chunks), soci::into(s.meta), soci::into(s.expires_ms), soci::into(s.blob_id);
+  if (!sql.got_data()) return std::nullopt;
+  return s;
+}
+
+Result<UploadSession> BlobsService::init(const std::string& file_name, long long size, long long chunk_size,
+                                         const BlobMeta& meta, const std::string& owner) {
+  if (size < 0) return Err::invalid_request;
+  if (size > limits_.file_max) return Err::file_too_large;
+  UploadSession u;
+  u.id = uuid_v4();
+  u.size = size;
+  u.chunk_size = chunk_size <= 0 ? limits_.chunk_default : std::clamp(chunk_size, limits_.chunk_min, limits_.chunk_max);
+  u.total_chunks = size == 0 ? 1 : (size + u.chunk_size - 1) / u.chunk_size;
+  const std::string meta_text = dump(meta_to_json(meta));
+  const std::string name = clean_file_name(file_name);
+  const long long expires = clock_() + limits_.session_ttl_ms;
+  fs::create_directories(chunk_dir(u.id));
+  store_.write([&](soci::session& sql) {
+    sql << "INSERT INTO upload_sessions (id, owner, file_name, size, chunk_size, total_chunks, meta, expires_ms, "
+           "blob_id) VALUES (:id, :owner, :name, :size, :chunk, :total, :meta, :exp, '')",
+        soci::use(u.id), soci::use(owner), soci::use(name), soci::use(u.size), soci::use(u.chunk_size),
+        soci::use(u.total_chunks), soci::use(meta_text), soci::use(expires);
+  });
+  return u;
+}
+
+Result<long long> BlobsService::put_chunk(const std::string& upload_id, long long index, std::string_view data,
+                                          const std::string& owner) {
+  if (!is_upload_id(upload_id)) return Err::upload_not_found;
+  const long long now = clock_();
+  const auto s = store_.read([&](soci::session& sql) { return session(sql, upload_id); });
+  if (!s || s->owner != owner || s->expires_ms <= now) return Err::upload_not_found;
+  if (index < 0 || index >= s->total_chunks) return Err::missing_chunk;
+  const long long expected = std::min(s->chunk_size, s->size - index * s->chunk_size);
+  if (static_cast<long long>(data.size()) != std::max(0LL, expected)) return Err::missing_chunk;
+  const fs::path dir = chunk_dir(upload_id);
+  fs::create_directories(dir);
+  const fs::path tmp = dir / (std::to_string(index) + "." + random_token(6) + ".tmp");
+  store::write_file_durably(tmp, data);
+  fs::rename(tmp, dir / (std::to_string(index) + ".chunk"));  // a repeated chunk replaces itself
+  const long long expires = now + limits_.session_ttl_ms;
+  store_.write([&](soci::session& sql) {
+    sql << "UPDATE upload_sessions SET expires_ms = :e WHERE id = :id", soci::use(expires), soci::use(upload_id);
+  });
+  return count_chunks(dir);
+}
+
+Result<BlobInfo> BlobsService::complete(const std::string& upload_id, const std::string& owner) {
+  if (!is_upload_id(upload_id)) return Err::upload_not_found;
+  const auto s = store_.read([&](soci::session& sql) { return session(sql, upload_id); });
+  if (!s || s->owner != owner || s->expires_ms <= clock_()) return Err::upload_not_found;
+  if (!s->blob_id.empty()) {
+    if (auto done = find(s->blob_id)) return *done;
+  }
+  const fs::path dir = chunk_dir(upload_id);
+  for (long long i = 0; i < s->total_chunks; ++i) {
+    std::error_code ec;
+    const auto expected = std::max(0LL, std::min(s->chunk_size, s->size - i * s->chunk_size));
+    const auto got = fs::file_size(dir / (std::to_string(i) + ".chunk"), ec);
+    if (ec || static_cast<long long>(got) != expected) return Err::incomplete_upload;
+  }
+
+  const fs::path assembled = blobs_.temp_dir() / ("assemble-" + upload_id + "-" + random_token(6));
+  Sha256 hash;
+  long long total = 0;
+  {
+    std::ofstream out(assembled, std::ios::binary | std::ios::trunc);
+    std::string buffer;
+    for (long long i = 0; i < s->total_chunks && out; ++i) {
+      std::ifstream in(dir / (std::to_string(i) + ".chunk"), std::ios::binary);
+      buffer.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      if (!in.good() && !in.eof()) break;
+      hash.update(buffer);
+      out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      total += static_cast<long long>(buffer.size());
+    }
+    out.flush();
+    if (!out || total != s->size) {
+      out.close();
+      fs::remove(assembled);
+      return Err::assemble_failed;
+    }
+  }
+  const std::string sha = hash.hex_digest();
+  blobs_.put_file(assembled, sha);
+
+  const BlobMeta meta = meta_from_json(parse_object(s->meta).ok() ? *parse_object(s->meta) : Json::object());
+  auto blob = store_.write([&](soci::session& sql) -> Result<BlobInfo> {
+    store_.lock(sql, "upload:" + upload_id);
+    const auto again = session(sql, upload_id);
+    if (!again) return Err::upload_not_found;
+    if (!again->blob_id.empty()) {
+      if (auto done = blob_where(sql, "id", again->blob_id)) return *done;
+    }
+    BlobInfo b = insert_blob(sql, sha, total, s->file_name, guess_mime_type(s->file_name, ""), meta, owner);
+    sql << "UPDATE upload_sessions SET blob_id = :b WHERE id = :id", soci::use(b.id), soci::use(upload_id);
+    return b;
+  });
+  if (blob) {
+    std::error_code ec;
+    fs::remove_all(dir, ec);  // the session row answers repeats until it expires
+  }
+  return blob;
+}
+
+void BlobsService::purge_expired() {
+  const long long now = clock_();
+  std::vector<std::string> expired;
+  store_.write([&](soci::session& sql) {
+    soci::rowset<std::string> rows = (sql.prepare << "SELECT id FROM upload_sessions WHERE expires_ms <= :n", soci::use(now));
+    for (const auto& id : rows) expired.push_back(id);
+    sql << "DELETE FROM upload_sessions WHERE expires_ms <= :n", soci::use(now);
+  });
+  std::error_code ec;
+  for (const auto& id : expired) fs::remove_all(chunk_dir(id), ec);
+  // Scratch files older than a day are left-overs of interrupted work.
+  const auto cutoff = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  for (const auto& dir : {blobs_.temp_dir(), uploads_dir_}) {
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+      if (e.last_write_time(ec) >= cutoff) continue;
+      const std::string id = e.path().filename().string();
+      const bool live_session = dir == uploads_dir_ && store_.read([&](soci::session& sql) {
+        return session(sql, id).has_value();
+      });
+      if (!live_session) fs::remove_all(e.path(), ec);
+    }
+  }
+}
+
+}  // namespace pelorin::server::uploads

@@ -1,0 +1,87 @@
+#pragma once
+// Starts the real pelorin-server on a free loopback port with a temporary data
+// folder (and, when PELORIN_TEST_PG_HOST is set, a fresh PostgreSQL database),
+// and speaks HTTP to it through libcurl.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace pelorin::test {
+
+using Json = nlohmann::json;
+
+struct HttpResult {
+  long status = 0;
+  std::string body;
+  std::map<std::string, std::string> headers;  // lower-case names
+  Json json() const;
+  std::string error() const;  // the `error` member, or ""
+  std::string header(const std::string& lower_name) const;
+};
+
+struct Call {
+  std::string method = "GET";
+  std::string path;
+  std::string body;
+  std::string token;  // sent as Bearer when non-empty
+  std::vector<std::string> headers;  // "Name: value"
+};
+
+class TestServer {
+ public:
+  explicit TestServer(std::vector<std::string> extra_args = {});
+  ~TestServer();
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  // Starts the process and waits until /v1/health answers; throws on failure.
+  void start();
+  // SIGTERM and wait.
+  void stop();
+  // SIGKILL and wait: a crash.
+  void kill_hard();
+  bool running();
+
+  HttpResult call(const Call& c) const;
+  HttpResult get(const std::string& path, const std::string& token = "") const;
+  HttpResult send(const std::string& method, const std::string& path, const Json& body,
+                  const std::string& token = "") const;
+
+  // Registers an account (the first becomes admin) and returns its session answer.
+  Json register_user(const std::string& email, const std::string& password = "correct horse");
+  // An access token of a new account with `role`, set by the first admin.
+  std::string token_for(const std::string& role);
+  std::string admin_token();
+
+  // Runs the binary with `args` (operator commands) on this server's storage.
+  int run_command(const std::vector<std::string>& args, const std::string& stdin_text, std::string* out) const;
+
+  const std::string& base_url() const { return base_url_; }
+  const std::filesystem::path& data_dir() const { return data_dir_; }
+  std::filesystem::path mail_dir() const { return data_dir_ / "outbox"; }
+  const std::string& database_url() const { return database_url_; }
+
+ private:
+  std::vector<std::string> storage_args() const;
+
+  std::vector<std::string> extra_args_;
+  std::filesystem::path data_dir_;
+  std::string database_url_;
+  std::string pg_database_;
+  std::string base_url_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+  std::optional<std::string> admin_token_;
+  int users_ = 0;
+};
+
+std::filesystem::path make_temp_dir(const std::string& prefix);
+int free_port();
+
+}  // namespace pelorin::test
