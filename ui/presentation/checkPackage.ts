@@ -1,6 +1,7 @@
 // Consistency of a package, checked after operations in tests and usable as a diagnostic:
 // every content-type override names a part, every internal relationship target exists, every
-// slide id has its relationship, no slide part is unreachable, and ids are unique.
+// slide id has its relationship, no slide part is unreachable, ids are unique, and slide
+// sections (when present) list exactly the slides in presentation order.
 import { CONTENT_TYPES_PART, parseOverrides } from './contentTypes';
 import { OpenPackage } from './package';
 import { parseSldIds, PRESENTATION_PART, PRESENTATION_RELS } from './presentationXml';
@@ -46,6 +47,12 @@ export function checkPackage(pkg: OpenPackage): string[] {
     }
     const path = resolveTarget(PRESENTATION_PART, rel.target);
     reached.set(path, (reached.get(path) ?? 0) + 1);
+  }
+  const sectioned = /<p14:sectionLst\b/.test(presentation)
+    ? [...presentation.matchAll(/<p14:sldId\s+id="(\d+)"/g)].map((m) => m[1])
+    : undefined;
+  if (sectioned && sectioned.join() !== sldIds.map((s) => s.id).join()) {
+    problems.push('the slide sections do not list the slides in presentation order');
   }
   for (const path of slidePartNames(pkg)) {
     const count = reached.get(path) ?? 0;

@@ -87,3 +87,38 @@ export function readSldSz(xml: string | undefined): { cx: number; cy: number } {
   };
   return { cx: read('cx'), cy: read('cy') };
 }
+
+/**
+ * Keeps the slide sections of the presentation (`p14:sectionLst`) in step with `p:sldIdLst`:
+ * every listed slide in exactly one section, sections in their order. A stale or out-of-order
+ * section list makes office suites repair the file. A new slide joins the section of the slide
+ * before it; a slide moved in front of its section's start joins the section it now follows.
+ */
+export function syncSectionList(xml: string): string {
+  const list = findElement(xml, 'p14:sectionLst');
+  if (!list) return xml;
+  const sections = findElements(list.text, 'p14:section');
+  if (!sections.length) return xml;
+  const sectionOf = new Map<string, number>();
+  sections.forEach((section, i) => {
+    for (const m of section.text.matchAll(/<p14:sldId\s+id="(\d+)"/g)) sectionOf.set(m[1], i);
+  });
+  const members: string[][] = sections.map(() => []);
+  let current = 0;
+  for (const { id } of parseSldIds(xml)) {
+    const own = sectionOf.get(id);
+    if (own !== undefined && own > current) current = own;
+    members[current].push(`<p14:sldId id="${id}"/>`);
+  }
+  let text = list.text;
+  for (let i = sections.length - 1; i >= 0; i--) {
+    const section = sections[i];
+    const ids = findElement(section.text, 'p14:sldIdLst');
+    const content = `<p14:sldIdLst>${members[i].join('')}</p14:sldIdLst>`;
+    const rebuilt = ids
+      ? splice(section.text, ids, content)
+      : section.text.replace(/(<p14:section\b[^>]*>)/, `$1${content}`);
+    text = text.slice(0, section.start) + rebuilt + text.slice(section.end);
+  }
+  return splice(xml, list, text);
+}

@@ -117,7 +117,11 @@ describe('random structural edits', () => {
   it('keep the package consistent and the slides where the model puts them', async () => {
     await fc.assert(
       fc.asyncProperty(fc.array(op, { minLength: 1, maxLength: 8 }), async (ops) => {
-        let file = textDeck(4);
+        let file = textDeck(4, undefined, [
+          ['Opening', 1],
+          ['Middle', 2],
+          ['End', 1],
+        ]);
         for (const o of ops) {
           const next = await step(file, o);
           file = next.file;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { handmadePackage, pictureShape, PNG_1PX, slideXml, textBox, textDeck } from './fixtures/handmade';
 import { zipSync } from 'fflate';
-import { OpenPackage, pptxFile } from './package';
+import { OpenPackage, pptxFile, type PptxSource } from './package';
 import { readZip, zipLimits } from './zip';
 import {
   deleteSlidesFromPptx,
@@ -129,6 +129,37 @@ describe('delete and reorder', () => {
     expect(pkg.text('ppt/presentation.xml')).toContain(
       '<p:sldIdLst><p:sldId id="258" r:id="rId4"/><p:sldId id="256" r:id="rId2"/></p:sldIdLst>',
     );
+  });
+});
+
+describe('slide sections', () => {
+  const sections = (xml: string) =>
+    [...xml.matchAll(/<p14:section name="(\w+)"[^>]*>(.*?)<\/p14:section>/g)].map(
+      (m) => `${m[1]}:${[...m[2].matchAll(/id="(\d+)"/g)].map((x) => x[1]).join(',')}`,
+    );
+  const deck = () =>
+    textDeck(3, undefined, [
+      ['A', 2],
+      ['B', 1],
+    ]);
+  const presentationOf = async (file: PptxSource) => (await open(file)).text('ppt/presentation.xml')!;
+
+  it.each([
+    ['delete', () => deleteSlidesFromPptx(deck(), ['ppt/slides/slide2.xml']), ['A:256', 'B:258']],
+    [
+      'duplicate to the front',
+      async () => (await duplicateSlideInPptx(deck(), 'ppt/slides/slide3.xml', { insertAfterPath: null })).file,
+      ['A:259,256,257', 'B:258'],
+    ],
+    [
+      'reorder',
+      () => reorderSlidesInPptx(deck(), ['ppt/slides/slide3.xml', 'ppt/slides/slide1.xml', 'ppt/slides/slide2.xml']),
+      ['A:', 'B:258,256,257'],
+    ],
+  ])('follow a %s', async (_, run, expected) => {
+    const file = await run();
+    expect(sections(await presentationOf(file))).toEqual(expected);
+    expect(await problems(file)).toEqual([]);
   });
 });
 

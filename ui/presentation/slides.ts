@@ -12,6 +12,7 @@ import {
   removeSldIds,
   replaceSldIdContent,
   sldIdXml,
+  syncSectionList,
 } from './presentationXml';
 import {
   appendRelationship,
@@ -135,7 +136,7 @@ export function duplicateSlide(pkg: OpenPackage, slidePath: string, options: Dup
   let afterRid: string | null | undefined = undefined;
   if (options.insertAfterPath === null) afterRid = null;
   else if (options.insertAfterPath) afterRid = slideRelId(presentationRels, options.insertAfterPath);
-  presentation = insertSldId(presentation, sldIdXml(nextSldId(presentation), relId), afterRid);
+  presentation = syncSectionList(insertSldId(presentation, sldIdXml(nextSldId(presentation), relId), afterRid));
   pkg.setText(PRESENTATION_RELS, presentationRels);
   pkg.setText(PRESENTATION_PART, presentation);
   return newPath;
@@ -183,7 +184,7 @@ export function deleteSlides(pkg: OpenPackage, slidePaths: readonly string[]): v
       if (contentTypes !== undefined) contentTypes = removeOverride(contentTypes, part);
     }
   }
-  pkg.setText(PRESENTATION_PART, presentation);
+  pkg.setText(PRESENTATION_PART, syncSectionList(presentation));
   pkg.setText(PRESENTATION_RELS, presentationRels);
   if (contentTypes !== undefined) pkg.setText(CONTENT_TYPES_PART, contentTypes);
 }
@@ -225,7 +226,7 @@ export function reorderSlides(pkg: OpenPackage, slidePaths: readonly string[]): 
     used.add(rel.id);
     elements.push(sldIdXml(id, rel.id));
   }
-  pkg.setText(PRESENTATION_PART, replaceSldIdContent(presentation, elements.join('')));
+  pkg.setText(PRESENTATION_PART, syncSectionList(replaceSldIdContent(presentation, elements.join(''))));
 }
 
 export async function reorderSlidesInPptx(source: PptxSource, slidePaths: readonly string[]): Promise<PptxFile> {
