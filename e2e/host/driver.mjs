@@ -148,20 +148,24 @@ export async function screenshot(display, file, timeoutMs = 20000) {
   }
 }
 
-export function residentKiB(pid) {
-  // The host and its web processes: WebKit draws and runs scripts in child processes.
-  const pids = [pid, ...descendants(pid)];
-  let total = 0;
-  for (const p of pids) {
+// Memory of a process and everything it started (WebKit draws and runs scripts in child
+// processes), in KiB: resident size of the process itself, and the proportional sizes
+// summed over the tree, which counts shared libraries once instead of once per process.
+export function memoryOf(pid) {
+  const read = (p, field) => {
     try {
-      const status = readFileSync(`/proc/${p}/status`, 'utf8');
-      const m = status.match(/VmRSS:\s+(\d+)/);
-      if (m) total += Number(m[1]);
+      const m = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8').match(new RegExp(`^${field}:\\s+(\\d+)`, 'm'));
+      return m ? Number(m[1]) : 0;
     } catch {
-      // the process ended meanwhile
+      return 0; // the process ended meanwhile
     }
-  }
-  return total;
+  };
+  const tree = [pid, ...descendants(pid)];
+  return {
+    ownRss: read(pid, 'Rss'),
+    treeRss: tree.reduce((sum, p) => sum + read(p, 'Rss'), 0),
+    treePss: tree.reduce((sum, p) => sum + read(p, 'Pss'), 0),
+  };
 }
 
 function descendants(pid) {

@@ -2,7 +2,8 @@
 // page served from the host's own origin, and a loopback server of the test's own.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { freshProfile, hostBinary, makeContentDir, repoRoot, screenshot, startDisplay, startHost, startReportServer } from './driver.mjs';
 
@@ -113,16 +114,35 @@ test('the host serves its page, answers the channel and manages windows', async 
   }
 });
 
-test('local storage survives a restart of the host', async () => {
+test('local storage survives a restart of the host, and the host restarts itself on request', async () => {
   rmSync(contentDir, { recursive: true, force: true });
   contentDir = page(2);
   const host = startHost({ display: display.display, profile, contentDir });
   try {
     const again = await server.report('main-restart');
     assert.equal(again.value, token);
+    // The same process comes back with its window and page after the restart request.
+    assert.deepEqual(await server.report('main-restarted', 30000), { label: 'main' });
     assert.deepEqual(await host.waitExit(), { code: 0, signal: null });
   } finally {
     await host.stop();
+  }
+});
+
+test('start-up failures are reported with their exit status', async () => {
+  const empty = mkdtempSync(join(tmpdir(), 'pelorin-e2e-empty-'));
+  const fresh = freshProfile();
+  try {
+    const noEntry = startHost({ display: display.display, profile: fresh, contentDir: empty });
+    assert.equal((await noEntry.waitExit()).code, 101);
+    assert.match(noEntry.output(), /configuration could not be created: the interface has no entry page index\.html/);
+
+    const noDisplay = startHost({ display: '', profile: fresh, contentDir });
+    assert.equal((await noDisplay.waitExit()).code, 1);
+    assert.match(noDisplay.output(), /error while running the Pelorin application: cannot open a display/);
+  } finally {
+    rmSync(empty, { recursive: true, force: true });
+    fresh.remove();
   }
 });
 

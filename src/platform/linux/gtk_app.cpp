@@ -457,8 +457,11 @@ void GtkApp::handle_ipc(WebKitURISchemeRequest* request, const std::string& comm
   if (!call.args.is_object()) call.args = nlohmann::json::object();
   soup_message_headers_foreach(
       headers,
-      +[](const char* name, const char* value, gpointer data) {
-        static_cast<Invocation*>(data)->headers.emplace_back(name, value);
+      +[](const char* name, const char* value, gpointer data) noexcept {
+        try {
+          static_cast<Invocation*>(data)->headers.emplace_back(name, value);
+        } catch (...) {
+        }
       },
       &call);
   GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
