@@ -11,27 +11,37 @@ export function decodeEntities(text: string): string {
   return text.replace(/&(amp|lt|gt|quot|apos);/g, (_, name: string) => ENTITIES[name]);
 }
 
+const patterns = new Map<string, RegExp>();
+
+/** Compiled once per pattern text: attribute lookups run for every element of large parts. */
+function pattern(source: string, flags = ''): RegExp {
+  const key = `${flags}/${source}`;
+  let re = patterns.get(key);
+  if (!re) patterns.set(key, (re = new RegExp(source, flags)));
+  return re;
+}
+
+function quoted(name: string): string {
+  return name.replace(/[.:]/g, '\\$&');
+}
+
 /** Value of an attribute in a start tag, or undefined. */
 export function attr(tag: string, name: string): string | undefined {
-  const m = new RegExp(`\\s${name.replace(/[.:]/g, '\\$&')}\\s*=\\s*(?:"([^"]*)"|'([^']*)')`).exec(tag);
+  const m = pattern(`\\s${quoted(name)}\\s*=\\s*(?:"([^"]*)"|'([^']*)')`).exec(tag);
   return m ? (m[1] ?? m[2]) : undefined;
 }
 
 /** Position of an attribute in a start tag (-1 when absent), for the order-sensitive forms. */
 export function attrIndex(tag: string, name: string): number {
-  const m = new RegExp(`\\s${name.replace(/[.:]/g, '\\$&')}\\s*=`).exec(tag);
+  const m = pattern(`\\s${quoted(name)}\\s*=`).exec(tag);
   return m ? m.index : -1;
 }
 
 /** Replaces an attribute's value, or inserts the attribute before the end of the start tag. */
 export function setAttr(tag: string, name: string, value: string): string {
-  const re = new RegExp(`(\\s${name.replace(/[.:]/g, '\\$&')}\\s*=\\s*)(?:"[^"]*"|'[^']*')`);
+  const re = pattern(`(\\s${quoted(name)}\\s*=\\s*)(?:"[^"]*"|'[^']*')`);
   if (re.test(tag)) return tag.replace(re, (_, head: string) => `${head}"${value}"`);
   return tag.replace(/\s*(\/?>)$/, (_, close: string) => ` ${name}="${value}"${close}`);
-}
-
-export function removeAttr(tag: string, name: string): string {
-  return tag.replace(new RegExp(`\\s${name.replace(/[.:]/g, '\\$&')}\\s*=\\s*(?:"[^"]*"|'[^']*')`, 'g'), '');
 }
 
 export interface Found {
@@ -47,7 +57,7 @@ export interface Found {
  */
 export function findElements(xml: string, qname: string, from = 0, to = xml.length): Found[] {
   const result: Found[] = [];
-  const open = new RegExp(`<${qname.replace(/[.:]/g, '\\$&')}(?=[\\s/>])[^>]*>`, 'g');
+  const open = new RegExp(`<${quoted(qname)}(?=[\\s/>])[^>]*>`, 'g');
   const close = `</${qname}>`;
   open.lastIndex = from;
   let m: RegExpExecArray | null;
