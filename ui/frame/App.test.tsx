@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ReactNode } from 'react';
 import { setLanguage } from '../i18n';
 import type { Role } from '../account/user';
-import { testUser } from './test-user';
+import { setWindowWidth, testUser } from './test-support';
 import { FrameView } from './App';
 import { SessionContext, signedOutSession, sessionFieldsFor, type Session } from './session';
 
@@ -56,11 +56,7 @@ function renderFrame(session: Session) {
 }
 
 beforeEach(() => {
-  // A wide window: happy-dom starts at 1024 pixels, which is the compact layout.
-  (window as unknown as { happyDOM: { setViewport(size: object): void } }).happyDOM.setViewport({
-    width: 1280,
-    height: 800,
-  });
+  setWindowWidth(1280);
   setLanguage('en');
   window.history.replaceState(null, '', '/');
 });

@@ -15,3 +15,8 @@ export const testUser = (role: Role): User => ({
   postalCode: '',
   country: '',
 });
+
+// happy-dom starts at 1024 pixels, which is the compact layout.
+export function setWindowWidth(width: number): void {
+  (window as unknown as { happyDOM: { setViewport(size: object): void } }).happyDOM.setViewport({ width, height: 800 });
+}
