@@ -1,0 +1,150 @@
+// Uploads and stored files over real HTTP.
+#include <gtest/gtest.h>
+
+#include "tests/server_fixture.h"
+
+using namespace pelorin::test;
+
+namespace {
+
+class UploadsHttp : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server = new TestServer();
+    server->start();
+    staff = new std::string(server->token_for("worship_team"));
+  }
+  static void TearDownTestSuite() {
+    delete staff;
+    delete server;
+  }
+  static TestServer* server;
+  static std::string* staff;
+};
+TestServer* UploadsHttp::server = nullptr;
+std::string* UploadsHttp::staff = nullptr;
+
+const std::string kBoundary = "----pelorin-test-boundary";
+
+std::string form(const std::string& file_name, const std::string& content,
+                 const std::vector<std::pair<std::string, std::string>>& fields = {}) {
+  std::string body;
+  for (const auto& [k, v] : fields) {
+    body += "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"" + k + "\"\r\n\r\n" + v + "\r\n";
+  }
+  if (!file_name.empty()) {
+    std::string quoted;  // a quoted-string, as browsers send names with quotes
+    for (char c : file_name) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+    body += "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + quoted +
+            "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n";
+  }
+  return body + "--" + kBoundary + "--\r\n";
+}
+
+HttpResult upload(const TestServer& s, const std::string& body, const std::string& token) {
+  return s.call({"POST", "/v1/uploads", body, token, {"Content-Type: multipart/form-data; boundary=" + kBoundary}});
+}
+
+HttpResult chunk(const TestServer& s, const std::string& id, int index, const std::string& bytes, const std::string& token) {
+  return s.call({"POST", "/v1/uploads/" + id + "/chunks/" + std::to_string(index), bytes, token,
+                 {"Content-Type: application/octet-stream"}});
+}
+
+}  // namespace
+
+TEST_F(UploadsHttp, SingleUploadStoresContentWithTypeAndName) {
+  const auto r = upload(*server, form("Song \"A\".pptx", "PK-bytes", {{"notes", "bulletin:1:worship-lyrics"}}), *staff);
+  ASSERT_EQ(r.status, 200) << r.body;
+  const Json b = r.json();
+  EXPECT_EQ(b["size"], 8);
+  EXPECT_EQ(b["mimeType"], "application/vnd.openxmlformats-officedocument.presentationml.presentation");
+
+  const auto content = server->get("/v1/blobs/" + b["blobId"].get<std::string>() + "/content", *staff);
+  ASSERT_EQ(content.status, 200);
+  EXPECT_EQ(content.body, "PK-bytes");
+  EXPECT_EQ(content.header("content-type"), b["mimeType"]);
+  // The quote in the name cannot end the header value early.
+  EXPECT_EQ(content.header("content-disposition"),
+            "attachment; filename=\"Song _A_.pptx\"; filename*=UTF-8''Song%20%22A%22.pptx");
+
+  const auto preview = server->get("/v1/blobs/" + b["blobId"].get<std::string>() + "/preview.pptx", *staff);
+  EXPECT_EQ(preview.status, 200);
+  EXPECT_EQ(preview.body, "PK-bytes");
+}
+
+TEST_F(UploadsHttp, ReuseExistingHandsBackTheEarlierBlob) {
+  const std::string body = form("same.pdf", "identical content", {{"reuseExisting", "1"}});
+  const Json first = upload(*server, body, *staff).json();
+  const Json again = upload(*server, body, *staff).json();
+  EXPECT_EQ(again["blobId"], first["blobId"]);
+  EXPECT_EQ(again["reused"], true);
+  const Json without = upload(*server, form("same.pdf", "identical content"), *staff).json();
+  EXPECT_NE(without["blobId"], first["blobId"]);
+}
+
+TEST_F(UploadsHttp, BadUploadsGetCodesTheClientUnderstands) {
+  EXPECT_EQ(upload(*server, form("", "", {{"title", "no file"}}), *staff).error(), "missing_file");
+  std::string truncated = form("cut.pptx", std::string(1000, 'x'));
+  truncated.resize(truncated.size() - 30);
+  const auto cut = upload(*server, truncated, *staff);
+  EXPECT_EQ(cut.status, 400);
+  EXPECT_EQ(cut.error(), "missing_file");
+  const auto not_form = server->call({"POST", "/v1/uploads", "plain", *staff, {"Content-Type: text/plain"}});
+  EXPECT_EQ(not_form.error(), "missing_file");
+
+  EXPECT_EQ(server->get("/v1/blobs/00000000-0000-4000-8000-000000000000/content", *staff).error(), "unknown_blob_id");
+  const Json text = upload(*server, form("notes.txt", "hello"), *staff).json();
+  const auto preview = server->get("/v1/blobs/" + text["blobId"].get<std::string>() + "/preview.pptx", *staff);
+  EXPECT_EQ(preview.status, 503);
+  EXPECT_EQ(preview.error(), "preview_conversion_failed");
+}
+
+TEST_F(UploadsHttp, ChunkedUploadAssemblesOnlyWhenComplete) {
+  const std::string content = std::string(70000, 'a') + std::string(70000, 'b') + "tail";
+  const auto init = server->send("POST", "/v1/uploads/init",
+                                 {{"filename", "big.pptx"}, {"size", content.size()}, {"chunkSize", 70000}, {"reuseExisting", true}},
+                                 *staff);
+  ASSERT_EQ(init.status, 200) << init.body;
+  const Json u = init.json();
+  ASSERT_EQ(u["chunkSize"], 70000);
+  ASSERT_EQ(u["totalChunks"], 3);
+  const std::string id = u["uploadId"];
+
+  EXPECT_EQ(chunk(*server, id, 1, content.substr(70000, 70000), *staff).json()["received"], 1);
+  const auto early = server->send("POST", "/v1/uploads/" + id + "/complete", nullptr, *staff);
+  EXPECT_EQ(early.status, 409);
+  EXPECT_EQ(early.error(), "incomplete_upload");
+
+  EXPECT_EQ(chunk(*server, id, 0, content.substr(0, 70000), *staff).json()["index"], 0);
+  // A repeated chunk is accepted again and counted once.
+  EXPECT_EQ(chunk(*server, id, 0, content.substr(0, 70000), *staff).json()["received"], 2);
+  EXPECT_EQ(chunk(*server, id, 2, "wrong length", *staff).error(), "missing_chunk");
+  EXPECT_EQ(chunk(*server, id, 3, "tail", *staff).error(), "missing_chunk");
+  EXPECT_EQ(chunk(*server, id, 2, "tail", *staff).json()["received"], 3);
+
+  // Another user cannot touch this session.
+  const std::string other = server->token_for("creator");
+  EXPECT_EQ(chunk(*server, id, 2, "tail", other).error(), "upload_not_found");
+
+  const auto done = server->send("POST", "/v1/uploads/" + id + "/complete", nullptr, *staff);
+  ASSERT_EQ(done.status, 200) << done.body;
+  const std::string blob = done.json()["blobId"];
+  EXPECT_EQ(server->get("/v1/blobs/" + blob + "/content", *staff).body, content);
+  EXPECT_EQ(server->send("POST", "/v1/uploads/" + id + "/complete", nullptr, *staff).json()["blobId"], blob);
+
+  EXPECT_EQ(chunk(*server, "00000000-0000-4000-8000-000000000000", 0, "x", *staff).error(), "upload_not_found");
+  const auto too_big = server->send("POST", "/v1/uploads/init", {{"filename", "huge.bin"}, {"size", 1LL << 40}}, *staff);
+  EXPECT_EQ(too_big.status, 413);
+  EXPECT_EQ(too_big.error(), "file_too_large");
+}
+
+TEST_F(UploadsHttp, FilesNeedTheRightRole) {
+  const std::string member = server->token_for("member");
+  EXPECT_EQ(upload(*server, form("a.txt", "x"), member).error(), "upload_forbidden");
+  EXPECT_EQ(server->send("POST", "/v1/uploads/init", {{"filename", "a"}, {"size", 1}}, member).error(), "upload_forbidden");
+  const Json b = upload(*server, form("a.txt", "x"), *staff).json();
+  const auto refused = server->get("/v1/blobs/" + b["blobId"].get<std::string>() + "/content", member);
+  EXPECT_EQ(refused.status, 403);
+  EXPECT_EQ(refused.error(), "download_forbidden");
+  EXPECT_EQ(server->get("/v1/blobs/" + b["blobId"].get<std::string>() + "/content").status, 401);
+}
