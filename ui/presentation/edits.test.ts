@@ -107,13 +107,15 @@ describe('backgrounds and pictures', () => {
     expect(pkg.names().filter((n) => n.startsWith('ppt/media/'))).toHaveLength(2);
   });
 
-  it('leaves a slide whose cSld start tag has attributes and no background', async () => {
+  it('puts the background first in a cSld whose start tag has attributes', async () => {
     const deck = handmadePackage([{ xml: slideXml('').replace('<p:cSld>', '<p:cSld name="x">') }]);
     const [entry] = await parsePptxSlidesDetailed(deck);
     const file = await applyBackgroundEditsToPptx(deck, [
       { ...entry, backgroundKind: 'solid', backgroundColor: '000000' },
     ]);
-    expect((await open(file)).text('ppt/slides/slide1.xml')).toBe((await open(deck)).text('ppt/slides/slide1.xml'));
+    expect((await open(file)).text('ppt/slides/slide1.xml')).toContain(
+      '<p:cSld name="x"><p:bg><p:bgPr><a:solidFill><a:srgbClr val="000000"/></a:solidFill></p:bgPr></p:bg><p:spTree>',
+    );
   });
 
   it('returns the input for no image replacements and overwrites media otherwise', async () => {

@@ -112,12 +112,18 @@ export function pictureBackgroundXml(embedId: string): string {
   );
 }
 
-/** Replaces `p:bg`, or inserts it right after a literal `<p:cSld>`; otherwise leaves the slide. */
+/**
+ * Replaces `p:bg`, or inserts it as the first child of `p:cSld`. The start tag may carry
+ * attributes (other writers name their slides there); skipping such slides would drop the
+ * user's background without a word.
+ */
 export function setBackground(xml: string, bgXml: string): string {
   const bg = findElement(xml, 'p:bg');
   if (bg) return splice(xml, bg, bgXml);
-  const at = xml.indexOf('<p:cSld>');
-  return at < 0 ? xml : xml.slice(0, at + 8) + bgXml + xml.slice(at + 8);
+  const cSld = /<p:cSld(?=[\s>])[^>]*>/.exec(xml);
+  if (!cSld || cSld[0].endsWith('/>')) return xml;
+  const at = cSld.index + cSld[0].length;
+  return xml.slice(0, at) + bgXml + xml.slice(at);
 }
 
 // --- relationship references ------------------------------------------------------------------
