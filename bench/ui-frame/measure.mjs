@@ -1,16 +1,16 @@
 // Prints figures only; it asserts no time.
-import { spawn } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
-import { createServer } from "node:net";
-import { join } from "node:path";
-import { gzipSync } from "node:zlib";
-import { chromium } from "@playwright/test";
+import { spawn } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { chromium } from '@playwright/test';
 
-const dist = "ui/dist";
+const dist = 'ui/dist';
 const RUNS = 5;
 
 function initialAssets() {
-  const html = readFileSync(join(dist, "index.html"), "utf8");
+  const html = readFileSync(join(dist, 'index.html'), 'utf8');
   const refs = (pattern) => [...html.matchAll(pattern)].map((m) => m[1]);
   const js = [
     ...refs(/<script[^>]+type="module"[^>]+src="([^"]+)"/g),
@@ -36,8 +36,8 @@ const kb = (n) => `${(n / 1024).toFixed(1)} KiB`;
 function freePort() {
   return new Promise((done, fail) => {
     const probe = createServer();
-    probe.once("error", fail);
-    probe.listen(0, "127.0.0.1", () => {
+    probe.once('error', fail);
+    probe.listen(0, '127.0.0.1', () => {
       const { port } = probe.address();
       probe.close(() => done(port));
     });
@@ -60,29 +60,25 @@ async function waitFor(url) {
 // plain static server of ui/dist.
 async function serveInterface() {
   const port = await freePort();
-  const server = "build/bin/pelorin-server";
+  const server = 'build/bin/pelorin-server';
   const real = existsSync(server);
-  const { mkdtempSync } = await import("node:fs");
-  const { tmpdir } = await import("node:os");
+  const { mkdtempSync } = await import('node:fs');
+  const { tmpdir } = await import('node:os');
   const child = real
     ? spawn(
         server,
         [
-          "serve",
-          "--listen",
+          'serve',
+          '--listen',
           `127.0.0.1:${port}`,
-          "--data",
-          mkdtempSync(join(tmpdir(), "pelorin-bench-")),
-          "--ui",
+          '--data',
+          mkdtempSync(join(tmpdir(), 'pelorin-bench-')),
+          '--ui',
           dist,
         ],
-        { stdio: "ignore" },
+        { stdio: 'ignore' },
       )
-    : spawn(
-        process.execPath,
-        ["e2e/support/static-server.mjs", dist, `127.0.0.1:${port}`],
-        { stdio: "ignore" },
-      );
+    : spawn(process.execPath, ['e2e/support/static-server.mjs', dist, `127.0.0.1:${port}`], { stdio: 'ignore' });
   const base = `http://127.0.0.1:${port}`;
   await waitFor(real ? `${base}/v1/health` : base);
   return { base, real, stop: () => child.kill() };
@@ -106,13 +102,13 @@ console.log(`entry page:         ${Buffer.byteLength(html)} bytes`);
 
 const service = await serveInterface();
 const browser = await chromium.launch({
-  executablePath: process.env.PELORIN_CHROMIUM ?? "/usr/bin/chromium",
+  executablePath: process.env.PELORIN_CHROMIUM ?? '/usr/bin/chromium',
   args: [
-    "--no-sandbox",
-    "--disable-gpu",
-    "--no-first-run",
-    "--disable-background-networking",
-    "--disable-dev-shm-usage",
+    '--no-sandbox',
+    '--disable-gpu',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-dev-shm-usage',
   ],
 });
 try {
@@ -124,16 +120,16 @@ try {
     const page = await context.newPage();
     await page.goto(`${service.base}/`);
     const mark = await page.waitForFunction(
-      () => performance.getEntriesByName("pelorin:first-screen")[0]?.startTime,
+      () => performance.getEntriesByName('pelorin:first-screen')[0]?.startTime,
       undefined,
       { timeout: 30_000 },
     );
     times.push(await mark.jsonValue());
     await context.close();
   }
-  const shown = times.map((t) => t.toFixed(0)).join(", ");
+  const shown = times.map((t) => t.toFixed(0)).join(', ');
   console.log(
-    `first screen after navigation (${service.real ? "service" : "static server"}, signed out): median ${median(times).toFixed(0)} ms of ${RUNS} [${shown}]`,
+    `first screen after navigation (${service.real ? 'service' : 'static server'}, signed out): median ${median(times).toFixed(0)} ms of ${RUNS} [${shown}]`,
   );
 } finally {
   await browser.close();
