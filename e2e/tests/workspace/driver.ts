@@ -1,0 +1,84 @@
+// Steps of the workspace scenarios, and direct service calls to check what was stored.
+import type { Page } from "@playwright/test";
+import { expect, type Service } from "../../support/fixtures";
+import { PASSWORD } from "../editors/driver";
+
+export { addUser, freshPage, registerAdmin, signIn } from "../editors/driver";
+
+/** The coming Sunday (today on a Sunday) plus some weeks, as YYYY-MM-DD in local time. */
+export function sunday(weeksAhead = 0, now = new Date()): string {
+  const day = new Date(now.getFullYear(), now.getMonth(), now.getDate());
+  day.setDate(day.getDate() + ((7 - day.getDay()) % 7) + 7 * weeksAhead);
+  const pad = (n: number) => String(n).padStart(2, "0");
+  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
+}
+
+/** The service as a script sees it, signed in as the given account. */
+export async function api(service: Service, email: string) {
+  const login = await fetch(`${service.baseURL}/v1/auth/login`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ email, password: PASSWORD }),
+  });
+  expect(login.ok, await login.clone().text()).toBe(true);
+  const { token } = (await login.json()) as { token: string };
+  const call = async (method: string, path: string, body?: unknown) => {
+    const answer = await fetch(`${service.baseURL}${path}`, {
+      method,
+      headers: {
+        Authorization: `Bearer ${token}`,
+        ...(body ? { "Content-Type": "application/json" } : {}),
+      },
+      body: body ? JSON.stringify(body) : undefined,
+    });
+    expect(answer.ok, `${method} ${path}: ${await answer.clone().text()}`).toBe(
+      true,
+    );
+    return answer.json();
+  };
+  return {
+    list: async () =>
+      (
+        (await call("GET", "/v1/bulletins")) as {
+          bulletins: { id: string; serviceDate: string }[];
+        }
+      ).bulletins,
+    read: async (id: string) =>
+      (
+        (await call("GET", `/v1/bulletins/${id}`)) as {
+          bulletin: Record<string, unknown>;
+        }
+      ).bulletin,
+    create: async (serviceDate: string) =>
+      (
+        (await call("POST", "/v1/bulletins", { serviceDate })) as {
+          bulletin: { id: string };
+        }
+      ).bulletin,
+    patch: async (id: string, body: Record<string, unknown>) =>
+      (
+        (await call("PATCH", `/v1/bulletins/${id}`, body)) as {
+          bulletin: Record<string, unknown>;
+        }
+      ).bulletin,
+  };
+}
+
+export const weekSelector = (page: Page) => page.getByLabel("Sunday list");
+export const selectedWeek = (page: Page) =>
+  weekSelector(page).locator("option:checked");
+export const coverTime = (page: Page) => page.getByTestId("cover-time");
+
+export async function openWorkspace(page: Page): Promise<void> {
+  await page.goto("/#/bulletin");
+  await expect(page.getByTestId("section-editor")).toBeVisible();
+}
+
+/** Resolves with the answer of the next automatic save of the open bulletin. */
+export function nextPatch(page: Page) {
+  return page.waitForResponse(
+    (r) =>
+      r.request().method() === "PATCH" &&
+      /\/v1\/bulletins\/[^/?]+$/.test(r.url()),
+  );
+}
