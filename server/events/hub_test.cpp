@@ -1,5 +1,7 @@
 #include "events/hub.h"
 
+#include "events/events.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -182,6 +184,14 @@ TEST(BulletinEventJson, RoundTripsAndRejectsForeignPayloads) {
                           R"({"type":"updated","bulletinId":"","updatedAt":"x"})",
                           R"({"type":1,"bulletinId":"b","updatedAt":"x"})"})
     EXPECT_FALSE(event_from_json(bad)) << bad;
+}
+
+TEST(NotifyPayload, AnInstanceSkipsItsOwnNotificationsAndReadsOthers) {
+  const auto payload = notify_payload("instance-a", kUpdated);
+  EXPECT_EQ(foreign_event("instance-b", payload), kUpdated);
+  EXPECT_FALSE(foreign_event("instance-a", payload));
+  EXPECT_FALSE(foreign_event("instance-b", "no-separator"));
+  EXPECT_FALSE(foreign_event("instance-b", "instance-a {broken"));
 }
 
 }  // namespace

@@ -1,0 +1,350 @@
+// Bulletins, their announcements, version and event stream over real HTTP
+// against the real binary (SQLite, or PostgreSQL when the suite is pointed at
+// one).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "tests/server_fixture.h"
+
+using namespace pelorin::test;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A raw HTTP client for one event stream: sends the request and collects
+// whatever arrives.
+class StreamClient {
+ public:
+  StreamClient(const std::string& base_url, const std::string& path,
+               const std::string& extra_headers = "") {
+    const int port = std::stoi(base_url.substr(base_url.rfind(':') + 1));
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+      throw std::runtime_error("cannot connect");
+    const std::string req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extra_headers +
+                            "Accept: text/event-stream\r\n\r\n";
+    if (::send(fd_, req.data(), req.size(), 0) != static_cast<ssize_t>(req.size()))
+      throw std::runtime_error("cannot send");
+  }
+  ~StreamClient() { close(fd_); }
+
+  // Reads until `text` has arrived (true), the peer closed or `wait` passed.
+  bool wait_for(const std::string& text, std::chrono::milliseconds wait = std::chrono::seconds(5)) {
+    const auto end = Clock::now() + wait;
+    while (received.find(text) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+      if (left.count() <= 0 || closed) return false;
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buf[4096];
+      const ssize_t n = recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) closed = true;
+      else received.append(buf, static_cast<size_t>(n));
+    }
+    return true;
+  }
+
+  std::string received;
+  bool closed = false;
+
+ private:
+  int fd_ = -1;
+};
+
+class BulletinsHttp : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server = new TestServer();
+    server->start();
+    admin = server->admin_token();
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+
+  // A bulletin on a date no other test uses.
+  static Json create(const std::string& token = admin) {
+    static int week = 0;
+    const int day = 1 + (week % 28), month = 1 + (week / 28) % 12, year = 2030 + week / 336;
+    ++week;
+    char date[11];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
+    const auto r = server->send("POST", "/v1/bulletins", {{"serviceDate", date}}, token);
+    EXPECT_EQ(r.status, 201) << r.body;
+    return r.json()["bulletin"];
+  }
+  static std::string path(const Json& b, const std::string& rest = "") {
+    return "/v1/bulletins/" + b["id"].get<std::string>() + rest;
+  }
+
+  static TestServer* server;
+  static std::string admin;
+};
+TestServer* BulletinsHttp::server = nullptr;
+std::string BulletinsHttp::admin;
+
+TEST_F(BulletinsHttp, RecordLifecycleAnswersWithTheDocumentedShapesAndCodes) {
+  const auto created = server->send("POST", "/v1/bulletins", {{"serviceDate", "2026-06-14"}}, admin);
+  ASSERT_EQ(created.status, 201) << created.body;
+  const Json b = created.json()["bulletin"];
+  EXPECT_EQ(b["status"], "draft");
+  EXPECT_EQ(b["announcements"], Json::array());
+  EXPECT_EQ(created.header("cache-control"), "no-store");
+
+  struct Case {
+    const char* what;
+    Call call;
+    long status;
+    const char* error;
+  } cases[] = {
+      {"same date again", {"POST", "/v1/bulletins", R"({"serviceDate":"2026-06-14"})", admin}, 409, "bulletin_exists"},
+      {"no date", {"POST", "/v1/bulletins", "{}", admin}, 400, "invalid_service_date"},
+      {"malformed JSON", {"POST", "/v1/bulletins", "{\"serviceDate\":", admin}, 400, "invalid_json"},
+      {"unknown id", {"GET", "/v1/bulletins/nope", "", admin}, 404, "not_found"},
+      {"patch unknown id", {"PATCH", "/v1/bulletins/nope", "{}", admin}, 404, "not_found"},
+      {"patch malformed", {"PATCH", path(b), "[1,", admin}, 400, "invalid_json"},
+      {"patch not an object", {"PATCH", path(b), "[1]", admin}, 400, "invalid_json"},
+      {"announcements missing", {"PUT", path(b, "/announcements"), "{}", admin}, 400, "invalid_request"},
+      {"bad limit", {"GET", "/v1/bulletins?limit=-3", "", admin}, 400, "invalid_request"},
+      {"no preference yet", {"GET", "/v1/bulletins/scripture-preference?bulletinId=" + b["id"].get<std::string>(), "", admin}, 404, ""},
+      {"no bulletin for preference", {"GET", "/v1/bulletins/scripture-preference", "", admin}, 400, "invalid_request"},
+      {"version of unknown id", {"GET", "/v1/bulletins/nope/version", "", admin}, 404, "not_found"},
+  };
+  for (const auto& c : cases) {
+    const auto r = server->call(c.call);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+    if (*c.error) EXPECT_EQ(r.error(), c.error) << c.what;
+    EXPECT_EQ(r.header("content-type").rfind("application/json", 0), 0u) << c.what;
+  }
+
+  // A write answers the full record, and list, record and version carry the
+  // same stamp.
+  const auto patched = server->send(
+      "PATCH", path(b),
+      {{"scriptureBook", "箴言 Proverbs"}, {"scriptureReference", "15:1-11"},
+       {"customSlides", {{{"id", "c1"}, {"afterSectionId", "cover"}, {"title", "Hi"}}}}},
+      admin);
+  ASSERT_EQ(patched.status, 200) << patched.body;
+  const Json record = patched.json()["bulletin"];
+  const auto stamp = record["updatedAt"].get<std::string>();
+  EXPECT_GT(stamp, b["updatedAt"].get<std::string>());
+  EXPECT_EQ(record["customSlides"][0]["title"], "Hi");
+  EXPECT_EQ(server->get(path(b), admin).json()["bulletin"], record);
+  EXPECT_EQ(server->get(path(b, "/version"), admin).json(),
+            (Json{{"updatedAt", stamp}, {"playlistVersion", 0}}));
+  bool listed = false;
+  for (const auto& item : server->get("/v1/bulletins", admin).json()["bulletins"]) {
+    if (item["id"] != b["id"]) continue;
+    listed = true;
+    EXPECT_EQ(item, (Json{{"id", b["id"]}, {"serviceDate", "2026-06-14"}, {"status", "draft"},
+                          {"scriptureBook", "箴言 Proverbs"}, {"scriptureReference", "15:1-11"},
+                          {"updatedAt", stamp}}));
+  }
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(server->get("/v1/bulletins/scripture-preference?bulletinId=" + b["id"].get<std::string>(), admin)
+                .json()["preference"]["scriptureReference"],
+            "15:1-11");
+
+  EXPECT_EQ(server->send("DELETE", path(b), nullptr, admin).status, 200);
+  EXPECT_EQ(server->get(path(b), admin).status, 404);
+}
+
+TEST_F(BulletinsHttp, ListIsLatestDateFirstAndHonoursTheLimit) {
+  create();
+  create();
+  const auto all = server->get("/v1/bulletins", admin).json()["bulletins"];
+  ASSERT_GE(all.size(), 2u);
+  for (std::size_t i = 1; i < all.size(); ++i)
+    EXPECT_GE(all[i - 1]["serviceDate"].get<std::string>(), all[i]["serviceDate"].get<std::string>());
+  EXPECT_EQ(server->get("/v1/bulletins?limit=1", admin).json()["bulletins"].size(), 1u);
+}
+
+TEST_F(BulletinsHttp, EveryRouteRefusesTheRolesItDoesNotServe) {
+  const Json b = create();
+  const std::string member = server->token_for("member");
+  const std::string worship = server->token_for("worship_team");
+  const std::string creator = server->token_for("creator");
+  const std::string patch = R"({"verseOfWeek":"x"})";
+  struct Case {
+    const char* what;
+    Call call;
+    long status;
+    const char* error;
+  } cases[] = {
+      {"anonymous list", {"GET", "/v1/bulletins", "", ""}, 401, "unauthorized"},
+      {"stale token", {"GET", path(b), "", "not-a-token"}, 401, "unauthorized"},
+      {"member list", {"GET", "/v1/bulletins", "", member}, 403, "bulletin_forbidden"},
+      {"member read", {"GET", path(b), "", member}, 403, "bulletin_forbidden"},
+      {"member version", {"GET", path(b, "/version"), "", member}, 403, "bulletin_forbidden"},
+      {"worship team reads", {"GET", path(b), "", worship}, 200, ""},
+      {"worship team cannot create", {"POST", "/v1/bulletins", R"({"serviceDate":"2031-01-05"})", worship}, 403, "bulletin_forbidden"},
+      {"worship team cannot patch", {"PATCH", path(b), patch, worship}, 403, "bulletin_forbidden"},
+      {"worship team cannot replace announcements", {"PUT", path(b, "/announcements"), R"({"announcements":[]})", worship}, 403, "bulletin_forbidden"},
+      {"worship team cannot ask the preference", {"GET", "/v1/bulletins/scripture-preference?bulletinId=x", "", worship}, 403, "bulletin_forbidden"},
+      {"creator patches", {"PATCH", path(b), patch, creator}, 200, ""},
+      {"creator cannot delete", {"DELETE", path(b), "", creator}, 403, "admin_required"},
+  };
+  for (const auto& c : cases) {
+    const auto r = server->call(c.call);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+    if (*c.error) EXPECT_EQ(r.error(), c.error) << c.what;
+  }
+  // Nothing the refused calls sent was stored.
+  EXPECT_EQ(server->get(path(b), admin).json()["bulletin"]["announcements"], Json::array());
+}
+
+TEST_F(BulletinsHttp, OversizedBodiesAreRefusedAndLeaveTheRecordAlone) {
+  const Json b = create();
+  ASSERT_EQ(server->send("PATCH", path(b), {{"verseOfWeek", "kept"}}, admin).status, 200);
+  const Json huge = {{"verseOfWeek", std::string(2 << 20, 'x')}};
+  const auto r = server->send("PATCH", path(b), huge, admin);
+  EXPECT_EQ(r.status, 413);
+  EXPECT_EQ(server->get(path(b), admin).json()["bulletin"]["verseOfWeek"], "kept");
+}
+
+TEST_F(BulletinsHttp, AnnouncementIdsSurviveTheSaveThatSendsNone) {
+  const Json b = create();
+  const Json with_ids = {{"announcements",
+                          {{{"id", "a-1"}, {"sortOrder", 0}, {"category", "general"}, {"title", "One"}, {"body", ""}},
+                           {{"id", "t-1"}, {"sortOrder", 1}, {"category", "theme:outing"}, {"title", "Hike"}, {"body", ""}}}}};
+  ASSERT_EQ(server->send("PUT", path(b, "/announcements"), with_ids, admin).status, 200);
+  const auto r = server->send("PUT", path(b, "/announcements"),
+                              {{"announcements", {{{"category", "general"}, {"title", "One!"}, {"body", "b"}}}}}, admin);
+  ASSERT_EQ(r.status, 200) << r.body;
+  const auto list = r.json()["bulletin"]["announcements"];
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]["id"], "a-1");
+  EXPECT_EQ(list[0]["title"], "One!");
+  EXPECT_EQ(list[1]["id"], "t-1");
+}
+
+TEST_F(BulletinsHttp, StreamDeliversEveryWriteWithTheStampTheWriteAnswered) {
+  const Json b = create();
+  const std::string worship = server->token_for("worship_team");
+  StreamClient stream(server->base_url(), path(b, "/events?access_token=" + worship),
+                      "Origin: pelorin://app\r\n");  // the desktop host's web view
+  ASSERT_TRUE(stream.wait_for("retry: 3000\n\n")) << stream.received;
+  for (const char* header : {"HTTP/1.1 200", "text/event-stream", "Access-Control-Allow-Origin: pelorin://app"})
+    EXPECT_NE(stream.received.find(header), std::string::npos) << header;
+
+  const auto patched = server->send("PATCH", path(b), {{"verseOfWeek", "v"}}, admin).json()["bulletin"];
+  const std::string expected =
+      "event: bulletin\ndata: " +
+      Json{{"type", "updated"}, {"bulletinId", b["id"]}, {"updatedAt", patched["updatedAt"]}}.dump() + "\n\n";
+  EXPECT_TRUE(stream.wait_for(expected)) << stream.received;
+  const auto put = server->send("PUT", path(b, "/announcements"), {{"announcements", {{{"title", "x"}}}}}, admin);
+  EXPECT_TRUE(stream.wait_for(put.json()["bulletin"]["updatedAt"].get<std::string>())) << stream.received;
+
+  // Another bulletin's writes do not reach this stream.
+  const Json other = create();
+  ASSERT_EQ(server->send("PATCH", path(other), {{"verseOfWeek", "elsewhere"}}, admin).status, 200);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  stream.wait_for("never", std::chrono::milliseconds(100));
+  EXPECT_EQ(stream.received.find(other["id"].get<std::string>()), std::string::npos);
+}
+
+TEST_F(BulletinsHttp, StreamRefusesBadCredentialsPlainlyAndUnknownBulletins) {
+  const Json b = create();
+  std::string key;
+  ASSERT_EQ(server->run_command({"api-keys", "add", "--role", "admin"}, "", &key), 0);
+  while (!key.empty() && (key.back() == '\n' || key.back() == ' ')) key.pop_back();
+  key = key.substr(key.rfind(' ') + 1);
+  const std::string member = server->token_for("member");
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* status_line;
+  } cases[] = {
+      {"no token", path(b, "/events"), "HTTP/1.1 401"},
+      {"bad token", path(b, "/events?access_token=forged"), "HTTP/1.1 401"},
+      {"an API key is not an access token", path(b, "/events?access_token=" + key), "HTTP/1.1 401"},
+      {"bearer header is not the credential", path(b, "/events"), "HTTP/1.1 401"},
+      {"member", path(b, "/events?access_token=" + member), "HTTP/1.1 403"},
+      {"unknown bulletin", "/v1/bulletins/nope/events?access_token=" + admin, "HTTP/1.1 404"},
+  };
+  for (const auto& c : cases) {
+    const std::string header = std::string(c.what).rfind("bearer", 0) == 0
+                                   ? "Authorization: Bearer " + admin + "\r\n"
+                                   : "";
+    StreamClient s(server->base_url(), c.path, header);
+    EXPECT_TRUE(s.wait_for(c.status_line)) << c.what << ": " << s.received;
+  }
+}
+
+// Several instances on one PostgreSQL database: a write on one reaches the
+// streams held by another.
+TEST(BulletinsInstances, EventsReachStreamsOfEveryInstance) {
+  const char* pg = std::getenv("PELORIN_TEST_PG_HOST");
+  if (pg == nullptr || *pg == '\0') GTEST_SKIP() << "needs PostgreSQL";
+  TestServer first;
+  first.start();
+  TestServer second({"--database", first.database_url()});
+  second.start();
+  const std::string admin = first.admin_token();
+  const auto b = first.send("POST", "/v1/bulletins", {{"serviceDate", "2026-06-14"}}, admin).json()["bulletin"];
+  const std::string path = "/v1/bulletins/" + b["id"].get<std::string>();
+
+  StreamClient stream(second.base_url(), path + "/events?access_token=" + admin);
+  ASSERT_TRUE(stream.wait_for("retry: 3000\n\n")) << stream.received;
+  const auto r = first.send("PATCH", path, {{"verseOfWeek", "from the first"}}, admin);
+  ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_TRUE(stream.wait_for(r.json()["bulletin"]["updatedAt"].get<std::string>())) << stream.received;
+}
+
+// A crash must not lose a write the client was told succeeded.
+TEST(BulletinsCrash, KillDuringAStreamOfPatchesLosesNoAcknowledgedWrite) {
+  TestServer server;
+  server.start();
+  const std::string admin = server.admin_token();
+  const auto created = server.send("POST", "/v1/bulletins", {{"serviceDate", "2026-06-14"}}, admin);
+  ASSERT_EQ(created.status, 201);
+  const std::string path = "/v1/bulletins/" + created.json()["bulletin"]["id"].get<std::string>();
+
+  std::atomic<int> acknowledged{-1};
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 2; ++w) {
+    writers.emplace_back([&, w] {
+      // Each writer owns one member, so every acknowledged value must be found.
+      const std::string member = w == 0 ? "verseOfWeek" : "baptismText";
+      for (int n = 0; !stop; ++n) {
+        const auto r = server.send("PATCH", path, {{member, std::to_string(n)}}, admin);
+        if (r.status != 200) return;  // the server is gone
+        if (w == 0) acknowledged = n;
+      }
+    });
+  }
+  while (acknowledged < 30) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  server.kill_hard();
+  stop = true;
+  for (auto& t : writers) t.join();
+  const int last = acknowledged;
+
+  server.start();
+  const auto r = server.get(path, admin);
+  ASSERT_EQ(r.status, 200) << r.body;
+  const Json record = r.json()["bulletin"];
+  EXPECT_GE(std::stoi(record["verseOfWeek"].get<std::string>()), last);
+  EXPECT_EQ(record["serviceDate"], "2026-06-14");
+  // Stamps keep increasing after the restart.
+  const auto after = server.send("PATCH", path, {{"verseOfWeek", "again"}}, admin).json()["bulletin"];
+  EXPECT_GT(after["updatedAt"].get<std::string>(), record["updatedAt"].get<std::string>());
+}
+
+}  // namespace
