@@ -36,7 +36,7 @@ export function AdminScreen() {
   const lines: StatusLines = { clear, fail, succeed: setSuccess };
 
   return (
-    <main className="page stack admin-screen">
+    <div className="page stack admin-screen">
       <h1>{t('admin.title')}</h1>
       <p className="muted">{t('admin.manageIntro')}</p>
       <div role="tablist" aria-label={t('admin.tabs')} className="admin-tabs">
@@ -68,6 +68,6 @@ export function AdminScreen() {
       <section role="tabpanel" id={`admin-panel-${tab}`} aria-labelledby={`admin-tab-${tab}`}>
         {tab === 'bulletins' ? <BulletinsTab lines={lines} /> : <UsersTab lines={lines} />}
       </section>
-    </main>
+    </div>
   );
 }
