@@ -1,6 +1,7 @@
 import { test, expect } from "../support/fixtures";
 import {
   addUser,
+  adminWithBulletins,
   api,
   coverTime,
   freshPage,
@@ -59,13 +60,8 @@ test("an edit reaches a second browser through the event stream", async ({
   freshService,
 }) => {
   test.skip(!freshService.real, "needs the real service");
-  const admin = await registerAdmin(freshService);
-  await (await api(freshService, admin)).create(sunday());
-  const [a, b] = [
-    await freshPage(browser, freshService.baseURL),
-    await freshPage(browser, freshService.baseURL),
-  ];
-  await signIn(a, admin);
+  const { admin, page: a } = await adminWithBulletins(browser, freshService);
+  const b = await freshPage(browser, freshService.baseURL);
   await signIn(b, admin);
   await openWorkspace(a);
   await openWorkspace(b);
@@ -82,16 +78,18 @@ test("without the event stream the version is polled about every 4 s", async ({
   freshService,
 }) => {
   test.skip(!freshService.real, "needs the real service");
-  const admin = await registerAdmin(freshService);
-  const service = await api(freshService, admin);
-  const bulletin = await service.create(sunday());
-  const page = await freshPage(browser, freshService.baseURL);
-  await page.route("**/events?**", (route) => route.abort());
   const polls: number[] = [];
-  page.on("request", (request) => {
-    if (request.url().includes("/version")) polls.push(Date.now());
+  const {
+    client: service,
+    bulletins,
+    page,
+  } = await adminWithBulletins(browser, freshService, [0], (page) => {
+    page.on("request", (request) => {
+      if (request.url().includes("/version")) polls.push(Date.now());
+    });
+    return page.route("**/events?**", (route) => route.abort());
   });
-  await signIn(page, admin);
+  const bulletin = bulletins[0];
   await openWorkspace(page);
   await expect
     .poll(() => polls.length, { timeout: 15_000 })
@@ -112,11 +110,12 @@ test("an edit made while the service is unreachable survives a reload and is sav
   freshService,
 }) => {
   test.skip(!freshService.real, "needs the real service");
-  const admin = await registerAdmin(freshService);
-  const service = await api(freshService, admin);
-  const bulletin = await service.create(sunday());
-  const page = await freshPage(browser, freshService.baseURL);
-  await signIn(page, admin);
+  const {
+    client: service,
+    bulletins,
+    page,
+  } = await adminWithBulletins(browser, freshService);
+  const bulletin = bulletins[0];
   await openWorkspace(page);
 
   const refuseWrites = (route: import("@playwright/test").Route) =>
@@ -148,11 +147,11 @@ test("with three Sundays ahead, creating next week's bulletin makes the fourth",
   freshService,
 }) => {
   test.skip(!freshService.real, "needs the real service");
-  const admin = await registerAdmin(freshService);
-  const service = await api(freshService, admin);
-  for (const weeks of [0, 1, 2]) await service.create(sunday(weeks));
-  const page = await freshPage(browser, freshService.baseURL);
-  await signIn(page, admin);
+  const { client: service, page } = await adminWithBulletins(
+    browser,
+    freshService,
+    [0, 1, 2],
+  );
   await openWorkspace(page);
   await page
     .getByRole("button", { name: "Create next week's bulletin" })
@@ -171,11 +170,12 @@ test("at 1000 pixels a chosen section shows the preview and the back button retu
   freshService,
 }) => {
   test.skip(!freshService.real, "needs the real service");
-  const admin = await registerAdmin(freshService);
-  await (await api(freshService, admin)).create(sunday());
-  const page = await freshPage(browser, freshService.baseURL);
-  await page.setViewportSize({ width: 1000, height: 800 });
-  await signIn(page, admin);
+  const { page } = await adminWithBulletins(
+    browser,
+    freshService,
+    [0],
+    (page) => page.setViewportSize({ width: 1000, height: 800 }),
+  );
   await page.goto("/#/bulletin");
   const stepper = page.getByTestId("stepper");
   await expect(stepper).toBeVisible();

@@ -1,7 +1,7 @@
 // Steps of the workspace scenarios, and direct service calls to check what was stored.
-import type { Page } from "@playwright/test";
+import type { Browser, Page } from "@playwright/test";
 import { expect, type Service } from "../../support/fixtures";
-import { PASSWORD } from "../editors/driver";
+import { PASSWORD, freshPage, registerAdmin, signIn } from "../editors/driver";
 
 export { addUser, freshPage, registerAdmin, signIn } from "../editors/driver";
 
@@ -81,4 +81,25 @@ export function nextPatch(page: Page) {
       r.request().method() === "PATCH" &&
       /\/v1\/bulletins\/[^/?]+$/.test(r.url()),
   );
+}
+
+/**
+ * An administrator on a fresh service with the bulletins of the given Sundays, and a signed-in
+ * page (`prepare` runs before sign-in, e.g. to route requests).
+ */
+export async function adminWithBulletins(
+  browser: Browser,
+  service: Service,
+  weeksAhead: number[] = [0],
+  prepare: (page: Page) => Promise<unknown> | void = () => undefined,
+) {
+  const admin = await registerAdmin(service);
+  const client = await api(service, admin);
+  const bulletins = [];
+  for (const weeks of weeksAhead)
+    bulletins.push(await client.create(sunday(weeks)));
+  const page = await freshPage(browser, service.baseURL);
+  await prepare(page);
+  await signIn(page, admin);
+  return { admin, client, bulletins, page };
 }
