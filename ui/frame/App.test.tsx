@@ -27,6 +27,7 @@ vi.mock('./screens', async () => {
     },
     loadWorkspace: () => Promise.resolve({ default: () => null }),
     refreshRotation: null,
+    UpdateBanner: null,
     SessionProvider: ({ children }: { children: ReactNode }) => children,
   };
 });

@@ -9,7 +9,7 @@ import { NavBar } from './NavBar';
 import { FrameProvider, useFrame } from './navigation';
 import { usePeriodicRefresh } from './rotation';
 import { LoadingStatus, ScreenSlot } from './ScreenSlot';
-import { loadWorkspace, refreshRotation, screens, SessionProvider } from './screens';
+import { loadWorkspace, refreshRotation, screens, SessionProvider, UpdateBanner } from './screens';
 import { useSession } from './session';
 import { titleKey } from './titles';
 
@@ -77,7 +77,12 @@ function FrameRoot() {
   const screen = (
     <ScreenSlot key={choice.kind === 'framed' ? choice.screen : choice.kind}>{drawScreen(choice)}</ScreenSlot>
   );
-  return choice.kind === 'framed' ? <Framed>{screen}</Framed> : screen;
+  return (
+    <>
+      {UpdateBanner && <UpdateBanner />}
+      {choice.kind === 'framed' ? <Framed>{screen}</Framed> : screen}
+    </>
+  );
 }
 
 // The frame under whatever session is provided above it.

@@ -35,3 +35,7 @@ export const SessionProvider = AccountSessionProvider;
 // The periodic refresh of the service rotation while the workspace is shown; null until the
 // workspace supplies it. Called every 30 minutes while the page is visible.
 export const refreshRotation: (() => unknown) | null = null;
+
+// The status line of automatic updates, shown above every screen of the window; null while
+// this build has none.
+export const UpdateBanner: ComponentType | null = null;
