@@ -71,8 +71,10 @@ Response auth_routes_register(AccountsService& s, Request& req) {
 
 }  // namespace
 
+void add_migrations(store::Store& store) { store.add_migration(schema()); }
+
 void install(Module& m) {
-  m.store.add_migration(schema());
+  add_migrations(m.store);
   AccountsConfig config;
   config.access_ttl_ms = m.settings.access_token_ttl_s * 1000;
   config.refresh_ttl_ms = m.settings.refresh_token_ttl_s * 1000;

@@ -7,4 +7,7 @@ namespace pelorin::server::accounts {
 // provides AccountsService and the request Authenticator to other domains.
 void install(Module& m);
 
+// The domain's schema, also for tests that use a bare store.
+void add_migrations(store::Store& store);
+
 }  // namespace pelorin::server::accounts

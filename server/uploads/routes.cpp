@@ -123,8 +123,10 @@ Response put_chunk(BlobsService& s, Request& req) {
 
 }  // namespace
 
+void add_migrations(store::Store& store) { store.add_migration(schema()); }
+
 void install(Module& m) {
-  m.store.add_migration(schema());
+  add_migrations(m.store);
   auto service = std::make_shared<BlobsService>(m.store, m.blobs, m.settings.data_dir / "uploads", UploadLimits{},
                                                 m.clock);
   m.registry.provide(service);

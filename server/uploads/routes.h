@@ -7,4 +7,7 @@ namespace pelorin::server::uploads {
 // /v1/blobs/ routes; provides BlobsService to other domains.
 void install(Module& m);
 
+// The domain's schema, also for tests that use a bare store.
+void add_migrations(store::Store& store);
+
 }  // namespace pelorin::server::uploads

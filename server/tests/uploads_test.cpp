@@ -1,0 +1,115 @@
+// Uploads without sockets: chunk assembly, expiry, dedupe, multipart parsing.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+
+#include "core/crypto.h"
+#include "store/blob_store.h"
+#include "tests/unit_store.h"
+#include "uploads/multipart.h"
+#include "uploads/routes.h"
+#include "uploads/uploads_service.h"
+
+using namespace pelorin::server;
+using namespace pelorin::server::uploads;
+namespace fs = std::filesystem;
+
+namespace {
+
+class UploadsUnit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    crypto_init();
+    db = std::make_unique<test::UnitStore>(add_migrations);
+    blobs = std::make_unique<store::FolderBlobStore>(db->dir() / "blobs");
+    UploadLimits limits;
+    limits.chunk_min = 1;
+    service = std::make_unique<BlobsService>(db->store(), *blobs, db->dir() / "uploads", limits,
+                                             [this] { return now.load(); });
+  }
+  std::string content_of(const BlobInfo& b) {
+    const auto path = service->content_path(b);
+    if (!path) return "<missing>";
+    std::ifstream in(*path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::atomic<long long> now{1'800'000'000'000};
+  std::unique_ptr<test::UnitStore> db;
+  std::unique_ptr<store::FolderBlobStore> blobs;
+  std::unique_ptr<BlobsService> service;
+};
+
+}  // namespace
+
+TEST_F(UploadsUnit, ChunksInAnyOrderAssembleIntoOneBlob) {
+  auto u = service->init("deck.pptx", 10, 4, {}, "user-1");
+  ASSERT_TRUE(u.ok());
+  EXPECT_EQ(u->total_chunks, 3);
+  EXPECT_EQ(*service->put_chunk(u->id, 2, "89", "user-1"), 1);
+  EXPECT_EQ(*service->put_chunk(u->id, 0, "0123", "user-1"), 2);
+  EXPECT_EQ(service->complete(u->id, "user-1").error(), Err::incomplete_upload);
+  EXPECT_EQ(*service->put_chunk(u->id, 1, "4567", "user-1"), 3);
+  EXPECT_EQ(*service->put_chunk(u->id, 1, "4567", "user-1"), 3) << "a repeated chunk counts once";
+  auto blob = service->complete(u->id, "user-1");
+  ASSERT_TRUE(blob.ok());
+  EXPECT_EQ(content_of(*blob), "0123456789");
+  EXPECT_EQ(blob->sha256, sha256_hex("0123456789"));
+  EXPECT_EQ(blob->mime_type, "application/vnd.openxmlformats-officedocument.presentationml.presentation");
+  EXPECT_EQ(service->complete(u->id, "user-1")->id, blob->id) << "complete is repeatable";
+  EXPECT_FALSE(fs::exists(db->dir() / "uploads" / u->id)) << "chunks are dropped once stored";
+}
+
+TEST_F(UploadsUnit, UnfinishedUploadsNeverBecomeBlobsAndExpire) {
+  auto u = service->init("half.bin", 8, 4, {}, "user-1");
+  ASSERT_TRUE(service->put_chunk(u->id, 0, "abcd", "user-1").ok());
+  EXPECT_EQ(service->put_chunk(u->id, 1, "abc", "user-1").error(), Err::missing_chunk);
+  EXPECT_EQ(service->put_chunk(u->id, 0, "abcd", "user-2").error(), Err::upload_not_found);
+  EXPECT_EQ(service->put_chunk("../../etc", 0, "abcd", "user-1").error(), Err::upload_not_found);
+  EXPECT_EQ(db->store().read([](soci::session& sql) {
+    long long n = 0;
+    sql << "SELECT COUNT(*) FROM blobs", soci::into(n);
+    return n;
+  }),
+            0);
+  now += 24LL * 3600 * 1000;
+  EXPECT_EQ(service->put_chunk(u->id, 1, "efgh", "user-1").error(), Err::upload_not_found);
+  service->purge_expired();
+  EXPECT_FALSE(fs::exists(db->dir() / "uploads" / u->id));
+}
+
+TEST_F(UploadsUnit, ReuseExistingFindsIdenticalContentOnly) {
+  BlobMeta reuse;
+  reuse.reuse_existing = true;
+  const auto a = service->store_bytes("same", "a.txt", "", {}, "u");
+  const auto b = service->store_bytes("same", "b.txt", "", reuse, "u");
+  const auto c = service->store_bytes("different", "c.txt", "", reuse, "u");
+  EXPECT_EQ(b->id, a->id);
+  EXPECT_TRUE(b->reused);
+  EXPECT_NE(c->id, a->id);
+  EXPECT_FALSE(c->reused);
+  EXPECT_EQ(service->store_bytes("same", "d.txt", "", {}, "u")->reused, false);
+}
+
+TEST(Multipart, ParsesFieldsFilesAndRefusesTruncatedBodies) {
+  const std::string body =
+      std::string("--XyZ\r\nContent-Disposition: form-data; name=\"notes\"\r\n\r\nline one\r\nline two\r\n"
+      "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"x.ppt\"; filename*=UTF-8''%E8%A9%A9.pptx\r\n"
+      "Content-Type: application/octet-stream\r\n\r\n") + std::string(1, '\0') + "\x01" "binary\r\n--XyZ--\r\n";
+  const auto parts = parse_form("multipart/form-data; boundary=XyZ", body);
+  ASSERT_TRUE(parts.has_value());
+  ASSERT_EQ(parts->size(), 2u);
+  EXPECT_EQ((*parts)[0].name, "notes");
+  EXPECT_FALSE((*parts)[0].file_name.has_value());
+  EXPECT_EQ((*parts)[0].body, "line one\r\nline two");
+  EXPECT_EQ((*parts)[1].file_name, "詩.pptx");
+
+  EXPECT_FALSE(parse_form("multipart/form-data; boundary=XyZ", body.substr(0, body.size() - 12)).has_value());
+  EXPECT_FALSE(parse_form("application/json", body).has_value());
+  EXPECT_FALSE(parse_form("multipart/form-data", body).has_value());
+
+  EXPECT_EQ(guess_mime_type("Deck.PPTX", "application/octet-stream"),
+            "application/vnd.openxmlformats-officedocument.presentationml.presentation");
+  EXPECT_EQ(guess_mime_type("a.bin", "image/png; charset=x"), "image/png");
+  EXPECT_EQ(guess_mime_type("noext", ""), "application/octet-stream");
+}
