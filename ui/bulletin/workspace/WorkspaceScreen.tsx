@@ -5,12 +5,12 @@ import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'reac
 import { useFrame, useSession } from '../../frame';
 import { type MessageKey, useTranslate } from '../../i18n';
 import { SectionEditor } from '../editors';
+import { Stepper } from '../stepper';
 import { sectionLabel } from '../record';
 import { WorkspaceController } from './controller';
 import { browserWorkspaceDeps } from './browser';
 import { editingOf } from './editing';
 import { listenForSectionSaved } from './messages';
-import { SectionList } from './SectionList';
 import { useAddress } from './useAddress';
 import { WorkspaceActions } from './WorkspaceActions';
 import './workspace.css';
@@ -73,6 +73,22 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
       window.scrollTo(0, 0);
     }
   };
+
+  // Addresses that ask for a section once the record is open: the return from the video
+  // service's sign-in (worship), and slide editing, which the compact layout shows in the preview.
+  const { youtubeReturn, editSlides } = address;
+  useEffect(() => {
+    if (!openId) return;
+    if (youtubeReturn) {
+      change({ youtube_oauth: null, worship_youtube: null, reason: null }, 'replace');
+      select('worship');
+    } else if (editSlides && compact) {
+      change({ editSlides: null }, 'replace');
+      select(editSlides === 'baptism' ? 'activities' : editSlides);
+    }
+    // select only depends on compact and the address helpers
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [openId, youtubeReturn, editSlides, compact]);
 
   const hasKey = (key: string) => t(key as MessageKey) !== key;
   const selectedLabel = record
@@ -143,7 +159,7 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
           {!previewView && (
             <nav className="workspace__sections card" aria-label={t('bulletin.sectionsListTitle')}>
               <h2 className="workspace__region-title">{t('bulletin.sectionsListTitle')}</h2>
-              <SectionList record={record} selected={state.selectedSection} onSelect={select} />
+              <Stepper editing={editing} />
             </nav>
           )}
           {!previewView && (

@@ -3,9 +3,16 @@ import { readAddress, withParams } from './address';
 
 describe('workspace address', () => {
   it.each([
-    ['#/bulletin', { id: null, previewView: false, editSlides: null }],
-    ['#/bulletin?id=b%201&mview=preview', { id: 'b 1', previewView: true, editSlides: null }],
-    ['#/bulletin?mview=sections&editSlides=offering', { id: null, previewView: false, editSlides: 'offering' }],
+    ['#/bulletin', { id: null, previewView: false, editSlides: null, youtubeReturn: false }],
+    ['#/bulletin?id=b%201&mview=preview', { id: 'b 1', previewView: true, editSlides: null, youtubeReturn: false }],
+    [
+      '#/bulletin?mview=sections&editSlides=offering&youtube_oauth=ok',
+      { id: null, previewView: false, editSlides: 'offering', youtubeReturn: false },
+    ],
+    [
+      '#/bulletin?youtube_oauth=error&worship_youtube=1&reason=x',
+      { id: null, previewView: false, editSlides: null, youtubeReturn: true },
+    ],
   ])('reads %s', (hash, want) => expect(readAddress(hash)).toEqual(want));
 
   it.each([

@@ -6,6 +6,8 @@ export interface WorkspaceAddress {
   id: string | null;
   previewView: boolean;
   editSlides: string | null;
+  /** Back from the video service's sign-in, which the worship step started. */
+  youtubeReturn: boolean;
 }
 
 function queryOf(hash: string): URLSearchParams {
@@ -19,6 +21,7 @@ export function readAddress(hash: string): WorkspaceAddress {
     id: query.get('id')?.trim() || null,
     previewView: query.get('mview') === 'preview',
     editSlides: query.get('editSlides')?.trim() || null,
+    youtubeReturn: query.has('youtube_oauth') && query.has('worship_youtube'),
   };
 }
 

@@ -302,3 +302,78 @@ describe('section selection', () => {
     expect(t.ws.getState().selectedSection).toBe(want);
   });
 });
+
+describe('writes other than the automatic save', () => {
+  it('the explicit save sends the hidden list with its flags and only real announcements', async () => {
+    const t = setup();
+    await t.ws.open();
+    const id = t.ws.getState().selectedId!;
+    t.ws.setField('hiddenSections', ['department_reports']);
+    t.ws.setAnnouncements([
+      { id: 'x', sortOrder: 0, category: '', title: ' 禱告會 ', body: '' },
+      { id: 'y', sortOrder: 1, category: 'general', title: ' ', body: '  ' },
+      { id: 'z', sortOrder: 2, category: 'theme:christmas', title: '聖誕', body: '' },
+    ]);
+    await t.ws.explicitSave({ verseOfWeek: '約3:16' }, true);
+    const patch = t.patches()[0].body;
+    expect(patch).toEqual({
+      verseOfWeek: '約3:16',
+      hiddenSections: ['department_reports'],
+      skipTestimonyWeek: false,
+      skipDepartmentReports: true,
+    });
+    expect(t.service.calls.find((c) => c.method === 'announcements')!.body).toEqual([
+      { category: 'general', title: ' 禱告會 ', body: '' },
+    ]);
+    expect(t.ws.getState()).toMatchObject({ saving: false, successLine: 'bulletin.saved' });
+    expect(t.ws.getState().announcementList.map((a) => a.title)).toEqual([' 禱告會 ']);
+    await t.clock.advance(5000);
+    expect(t.patches()).toHaveLength(1); // the confirmed record needs no automatic save
+    expect(t.service.records.get(id)!.verseOfWeek).toBe('約3:16');
+  });
+
+  it('the explicit save shows a failure and leaves the edit in memory', async () => {
+    const t = setup();
+    await t.ws.open();
+    t.service.failPatch = true;
+    t.ws.setField('verseOfWeek', 'kept');
+    await t.ws.explicitSave({ verseOfWeek: 'kept' }, false);
+    expect(t.ws.getState()).toMatchObject({ saving: false, errorLine: 'network_error' });
+    expect(t.ws.getState().record?.verseOfWeek).toBe('kept');
+  });
+
+  it('slides saved in another window replace the map, select the section and need no save', async () => {
+    const t = setup();
+    await t.ws.open();
+    const id = t.ws.getState().selectedId!;
+    t.ws.sectionSlidesSaved({ bulletinId: 'other', sectionId: 'offering', sectionPptxOverrides: { offering: 'x' } });
+    expect(t.ws.getState().record?.sectionPptxOverrides).toEqual({});
+    t.ws.sectionSlidesSaved({
+      bulletinId: id,
+      sectionId: 'offering',
+      sectionPptxOverrides: { offering: 'blob-1' },
+      updatedAt: '2026-07-13T09:30:00.000Z',
+    });
+    expect(t.ws.getState()).toMatchObject({ selectedSection: 'offering', successLine: 'bulletin.editSlidesSaved' });
+    expect(t.ws.getState().record).toMatchObject({
+      sectionPptxOverrides: { offering: 'blob-1' },
+      updatedAt: '2026-07-13T09:30:00.000Z',
+    });
+    await t.clock.advance(5000);
+    expect(t.patches()).toHaveLength(0);
+  });
+
+  it('a replaced record keeps unsaved local edits on top', async () => {
+    const t = setup();
+    await t.ws.open();
+    const id = t.ws.getState().selectedId!;
+    t.service.failPatch = true;
+    t.ws.setField('verseOfWeek', 'unsaved');
+    await t.clock.advance(1800);
+    t.ws.replaceRecord({
+      ...t.service.records.get(id),
+      customSlides: [{ id: 'c', afterSectionId: 'cover', title: 'New' }],
+    });
+    expect(t.ws.getState().record).toMatchObject({ verseOfWeek: 'unsaved', customSlides: [{ id: 'c' }] });
+  });
+});

@@ -206,7 +206,7 @@ export class WorkspaceController {
     }
     try {
       const record = this.normalise(await this.deps.service.read(id));
-      if (generation !== this.loadGeneration) return;
+      if (generation !== this.loadGeneration || this.disposed) return;
       this.takeUp(record);
       this.startLive(id);
     } catch (error) {
@@ -387,6 +387,7 @@ export class WorkspaceController {
   // ----- live updates -----
 
   private startLive(id: string): void {
+    if (this.disposed) return;
     const live = new LiveUpdates(
       {
         clock: this.deps.clock,
@@ -489,6 +490,7 @@ export class WorkspaceController {
   }
 
   dispose(): void {
+    this.loadGeneration++;
     this.stopLive();
     this.autosave.close();
     this.disposed = true;
