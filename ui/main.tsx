@@ -4,14 +4,12 @@ import { createRoot } from 'react-dom/client';
 import './theme/base.css';
 import { applyDocumentLanguage } from './i18n';
 import { loadScreenStyles, loadFonts } from './theme';
-import { App, revealHostWindow, whenIdle } from './frame';
+import { App, revealHostWindow, whenFirstScreenDrawn, whenIdle } from './frame';
 import { startHost } from './api/host';
 
 // Inside the desktop host, requests and downloads go through the host from here on.
 const host = startHost();
 applyDocumentLanguage();
-// Text shows in system fonts until the shipped ones arrive; they never hold up the first paint.
-void loadFonts().catch(() => undefined);
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
@@ -20,4 +18,6 @@ createRoot(document.getElementById('root')!).render(
 );
 
 revealHostWindow(host);
+// Text shows in system fonts until the shipped ones arrive; they never hold up the first screen.
+whenFirstScreenDrawn(() => void loadFonts().catch(() => undefined));
 whenIdle(() => void loadScreenStyles().catch(() => undefined), 1200, 200);

@@ -1,6 +1,7 @@
 // Prints figures only; it asserts no time.
 import { spawn } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -62,26 +63,20 @@ async function serveInterface() {
   const port = await freePort();
   const server = 'build/bin/pelorin-server';
   const real = existsSync(server);
-  const { mkdtempSync } = await import('node:fs');
-  const { tmpdir } = await import('node:os');
+  const data = mkdtempSync(join(tmpdir(), 'pelorin-bench-'));
   const child = real
-    ? spawn(
-        server,
-        [
-          'serve',
-          '--listen',
-          `127.0.0.1:${port}`,
-          '--data',
-          mkdtempSync(join(tmpdir(), 'pelorin-bench-')),
-          '--ui',
-          dist,
-        ],
-        { stdio: 'ignore' },
-      )
+    ? spawn(server, ['serve', '--listen', `127.0.0.1:${port}`, '--data', data, '--ui', dist], { stdio: 'ignore' })
     : spawn(process.execPath, ['e2e/support/static-server.mjs', dist, `127.0.0.1:${port}`], { stdio: 'ignore' });
   const base = `http://127.0.0.1:${port}`;
   await waitFor(real ? `${base}/v1/health` : base);
-  return { base, real, stop: () => child.kill() };
+  return {
+    base,
+    real,
+    stop: () => {
+      child.kill();
+      rmSync(data, { recursive: true, force: true });
+    },
+  };
 }
 
 const median = (values) => {

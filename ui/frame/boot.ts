@@ -6,6 +6,14 @@ export const FIRST_SCREEN_MARK = 'pelorin:first-screen';
 const REVEAL_FALLBACK_MS = 2500;
 
 let firstScreenDrawn = false;
+const afterFirstScreen: (() => void)[] = [];
+
+// Work that must not compete with the first screen (the font style sheets, whose hundreds of
+// character-range rules take a while to parse) runs once it is drawn.
+export function whenFirstScreenDrawn(task: () => void): void {
+  if (firstScreenDrawn) task();
+  else afterFirstScreen.push(task);
+}
 
 // Called once a real screen has been drawn: records the time (the benchmark reads it) and
 // fades the splash out.
@@ -13,6 +21,7 @@ export function markFirstScreen(): void {
   if (firstScreenDrawn) return;
   firstScreenDrawn = true;
   performance.mark(FIRST_SCREEN_MARK);
+  for (const task of afterFirstScreen.splice(0)) task();
   const splash = document.getElementById('boot-splash');
   if (!splash) return;
   splash.setAttribute('aria-busy', 'false');
