@@ -66,6 +66,23 @@ class StreamClient {
   int fd_ = -1;
 };
 
+// One request and the answer it must get (status, and the error code when set).
+struct Expect {
+  const char* what;
+  Call call;
+  long status;
+  const char* error;
+};
+
+void expect_answers(const TestServer& server, const std::vector<Expect>& cases) {
+  for (const auto& c : cases) {
+    const auto r = server.call(c.call);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+    if (*c.error) EXPECT_EQ(r.error(), c.error) << c.what;
+    EXPECT_EQ(r.header("content-type").rfind("application/json", 0), 0u) << c.what;
+  }
+}
+
 class BulletinsHttp : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -107,12 +124,7 @@ TEST_F(BulletinsHttp, RecordLifecycleAnswersWithTheDocumentedShapesAndCodes) {
   EXPECT_EQ(b["announcements"], Json::array());
   EXPECT_EQ(created.header("cache-control"), "no-store");
 
-  struct Case {
-    const char* what;
-    Call call;
-    long status;
-    const char* error;
-  } cases[] = {
+  expect_answers(*server, {
       {"same date again", {"POST", "/v1/bulletins", R"({"serviceDate":"2026-06-14"})", admin}, 409, "bulletin_exists"},
       {"no date", {"POST", "/v1/bulletins", "{}", admin}, 400, "invalid_service_date"},
       {"malformed JSON", {"POST", "/v1/bulletins", "{\"serviceDate\":", admin}, 400, "invalid_json"},
@@ -125,13 +137,7 @@ TEST_F(BulletinsHttp, RecordLifecycleAnswersWithTheDocumentedShapesAndCodes) {
       {"no preference yet", {"GET", "/v1/bulletins/scripture-preference?bulletinId=" + b["id"].get<std::string>(), "", admin}, 404, ""},
       {"no bulletin for preference", {"GET", "/v1/bulletins/scripture-preference", "", admin}, 400, "invalid_request"},
       {"version of unknown id", {"GET", "/v1/bulletins/nope/version", "", admin}, 404, "not_found"},
-  };
-  for (const auto& c : cases) {
-    const auto r = server->call(c.call);
-    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
-    if (*c.error) EXPECT_EQ(r.error(), c.error) << c.what;
-    EXPECT_EQ(r.header("content-type").rfind("application/json", 0), 0u) << c.what;
-  }
+  });
 
   // A write answers the full record, and list, record and version carry the
   // same stamp.
@@ -149,7 +155,8 @@ TEST_F(BulletinsHttp, RecordLifecycleAnswersWithTheDocumentedShapesAndCodes) {
   EXPECT_EQ(server->get(path(b, "/version"), admin).json(),
             (Json{{"updatedAt", stamp}, {"playlistVersion", 0}}));
   bool listed = false;
-  for (const auto& item : server->get("/v1/bulletins", admin).json()["bulletins"]) {
+  const Json list = server->get("/v1/bulletins", admin).json()["bulletins"];
+  for (const auto& item : list) {
     if (item["id"] != b["id"]) continue;
     listed = true;
     EXPECT_EQ(item, (Json{{"id", b["id"]}, {"serviceDate", "2026-06-14"}, {"status", "draft"},
@@ -181,12 +188,7 @@ TEST_F(BulletinsHttp, EveryRouteRefusesTheRolesItDoesNotServe) {
   const std::string worship = server->token_for("worship_team");
   const std::string creator = server->token_for("creator");
   const std::string patch = R"({"verseOfWeek":"x"})";
-  struct Case {
-    const char* what;
-    Call call;
-    long status;
-    const char* error;
-  } cases[] = {
+  expect_answers(*server, {
       {"anonymous list", {"GET", "/v1/bulletins", "", ""}, 401, "unauthorized"},
       {"stale token", {"GET", path(b), "", "not-a-token"}, 401, "unauthorized"},
       {"member list", {"GET", "/v1/bulletins", "", member}, 403, "bulletin_forbidden"},
@@ -199,12 +201,7 @@ TEST_F(BulletinsHttp, EveryRouteRefusesTheRolesItDoesNotServe) {
       {"worship team cannot ask the preference", {"GET", "/v1/bulletins/scripture-preference?bulletinId=x", "", worship}, 403, "bulletin_forbidden"},
       {"creator patches", {"PATCH", path(b), patch, creator}, 200, ""},
       {"creator cannot delete", {"DELETE", path(b), "", creator}, 403, "admin_required"},
-  };
-  for (const auto& c : cases) {
-    const auto r = server->call(c.call);
-    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
-    if (*c.error) EXPECT_EQ(r.error(), c.error) << c.what;
-  }
+  });
   // Nothing the refused calls sent was stored.
   EXPECT_EQ(server->get(path(b), admin).json()["bulletin"]["announcements"], Json::array());
 }
