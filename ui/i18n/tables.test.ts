@@ -63,4 +63,19 @@ describe('the application message tables', () => {
       }
     }
   });
+
+  it('take each text from one fragment only, so none is silently replaced by another', () => {
+    const owner = new Map<string, number>();
+    const twice: string[] = [];
+    fragments.forEach((fragment, index) => {
+      for (const language of ['en', 'zh-CN', 'zh-TW'] as const) {
+        for (const key of listKeys(fragment[language])) {
+          const id = `${language} ${key}`;
+          if (owner.has(id) && owner.get(id) !== index) twice.push(id);
+          owner.set(id, index);
+        }
+      }
+    });
+    expect(twice).toEqual([]);
+  });
 });
