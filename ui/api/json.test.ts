@@ -21,6 +21,8 @@ describe('readJson', () => {
       textAnswer(200, 'Internal Server Error'),
       { error: 'Internal Server Error' },
     ],
+    ['a web page with a successful status', textAnswer(200, '\n<!DOCTYPE html><html>'), { error: 'api_unavailable' }],
+    ['a web page with an error status', textAnswer(404, '<html lang="en">x</html>'), { error: 'api_unavailable' }],
     ['error object', jsonAnswer(409, { error: 'email_already_exists' }, 'Conflict'), { error: 'email_already_exists' }],
     ['error status without an error member', jsonAnswer(404, { message: 'x' }, 'Not Found'), { error: 'Not Found' }],
     [

@@ -30,6 +30,9 @@ export async function readJson<T = unknown>(response: Response): Promise<T> {
       body = JSON.parse(text);
     } catch {
       const excerpt = excerptOf(text);
+      // A web page where JSON belongs (a proxy's or the interface's own entry page) means the
+      // request never reached the service; its markup is no message for a person.
+      if (/^<(!doctype html|html)[\s>]/i.test(excerpt)) throw new ApiError('api_unavailable', response.status);
       if (response.ok) throw new ApiError(excerpt || 'invalid_json', response.status);
       // A gateway or framework page instead of our JSON means the service itself is down.
       if (response.status === 502 || /internal server error/i.test(excerpt)) {
