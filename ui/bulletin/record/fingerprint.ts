@@ -31,3 +31,8 @@ export function autoSavedFields(record: Partial<BulletinRecord>): Partial<Bullet
   for (const field of AUTO_SAVED_FIELDS) if (record[field] !== undefined) out[field] = record[field];
   return out as Partial<BulletinRecord>;
 }
+
+/** The automatically saved fields whose value differs between two records. */
+export function changedFields(record: Partial<BulletinRecord>, base: Partial<BulletinRecord>): AutoSavedField[] {
+  return AUTO_SAVED_FIELDS.filter((field) => fieldValueForm(record, field) !== fieldValueForm(base, field));
+}

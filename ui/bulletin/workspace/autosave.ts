@@ -6,6 +6,7 @@ import {
   AUTO_SAVED_FIELDS,
   autoSavedFields,
   type BulletinRecord,
+  changedFields,
   fieldSection,
   fieldValueForm,
   FINGERPRINT_SEPARATOR,
@@ -34,10 +35,18 @@ export interface AutoSaveHost {
   normalise(raw: unknown): BulletinRecord;
 }
 
-/** The body of an automatic save: every defined field except the replacement map. */
-export function autoSaveBody(record: BulletinRecord): Record<string, unknown> {
+/**
+ * The body of an automatic save: the defined fields except the replacement map; with the
+ * values last confirmed by the service, only the fields that differ from them, so a
+ * colleague's change to another field is not overwritten with the old value.
+ */
+export function autoSaveBody(
+  record: BulletinRecord,
+  confirmed: Partial<BulletinRecord> | null = null,
+): Record<string, unknown> {
   const body: Record<string, unknown> = {};
-  for (const field of AUTO_SAVED_FIELDS) {
+  const fields = confirmed ? changedFields(record, confirmed) : AUTO_SAVED_FIELDS;
+  for (const field of fields) {
     if (field === 'sectionPptxOverrides' || record[field] === undefined) continue;
     body[field] = record[field];
   }
@@ -51,6 +60,8 @@ export function autoSaveBody(record: BulletinRecord): Record<string, unknown> {
 export class AutoSaver {
   private bulletinId: string | null = null;
   private baseline: string | null = null;
+  /** The automatically saved fields as the service last confirmed them, when known. */
+  private confirmed: Partial<BulletinRecord> | null = null;
   private inFlight: string | null = null;
   private furtherNeeded = false;
   private busySection: string | null = null;
@@ -60,18 +71,23 @@ export class AutoSaver {
     this.timer = new Timer(host.clock, () => void this.fire());
   }
 
-  /** A record with a new id became the open one; `dirty` says whether a dirty draft was merged. */
-  takeUp(record: BulletinRecord, dirty: boolean): void {
+  /**
+   * A record with a new id became the open one; `dirty` says whether a dirty draft was merged,
+   * `confirmed` what the service had confirmed before those edits (when the draft knows it).
+   */
+  takeUp(record: BulletinRecord, dirty: boolean, confirmed: Partial<BulletinRecord> | null = null): void {
     this.timer.cancel();
     this.bulletinId = record.id;
     this.furtherNeeded = false;
     this.baseline = dirty ? null : recordFingerprint(record);
+    this.confirmed = dirty ? confirmed : autoSavedFields(record);
   }
 
   /** The service confirmed this record (a reload or a write of another part). */
   confirm(record: BulletinRecord): void {
     if (record.id !== this.bulletinId) return;
     this.baseline = recordFingerprint(record);
+    this.confirmed = autoSavedFields(record);
     this.host.drafts.markClean(record.id, record.updatedAt);
   }
 
@@ -80,6 +96,7 @@ export class AutoSaver {
     this.timer.cancel();
     this.bulletinId = null;
     this.baseline = null;
+    this.confirmed = null;
   }
 
   get hasBaseline(): boolean {
@@ -94,7 +111,11 @@ export class AutoSaver {
   changed(record: BulletinRecord): void {
     if (record.id !== this.bulletinId) return;
     const { drafts } = this.host;
-    drafts.write(record.id, autoSavedFields(record), { remoteUpdatedAt: record.updatedAt ?? null, dirty: true });
+    drafts.write(record.id, autoSavedFields(record), {
+      remoteUpdatedAt: record.updatedAt ?? null,
+      dirty: true,
+      ...(this.confirmed ? { baseFields: this.confirmed } : {}),
+    });
     const fingerprint = recordFingerprint(record);
     if (fingerprint === this.baseline) {
       drafts.markClean(record.id, record.updatedAt);
@@ -130,11 +151,12 @@ export class AutoSaver {
     if (!host.canManage()) {
       // Viewers may edit locally (to try things in the preview) but never write.
       this.baseline = fingerprint;
+      this.confirmed = autoSavedFields(record);
       host.drafts.markClean(record.id, record.updatedAt);
       return;
     }
     if (fingerprint === this.baseline) return;
-    const body = autoSaveBody(record);
+    const body = autoSaveBody(record, this.confirmed);
     if (Object.keys(body).length === 0) {
       this.baseline = fingerprint;
       host.drafts.markClean(record.id, record.updatedAt);
@@ -159,6 +181,7 @@ export class AutoSaver {
             updatedAt: answer.updatedAt,
           };
           this.baseline = recordFingerprint(confirmed);
+          this.confirmed = autoSavedFields(confirmed);
           host.drafts.markClean(id, answer.updatedAt);
           host.applyAnswer(autoSavedFields(confirmed), answer.updatedAt);
         }

@@ -102,8 +102,7 @@ describe('automatic save', () => {
     expect(t.patches()).toHaveLength(0);
     await t.clock.advance(1);
     expect(t.patches()).toHaveLength(1);
-    expect(t.patches()[0].body).toMatchObject({ verseOfWeek: 'vvvvvvvvvv', skipTestimonyWeek: false });
-    expect(t.patches()[0].body).not.toHaveProperty('sectionPptxOverrides');
+    expect(t.patches()[0].body).toEqual({ verseOfWeek: 'vvvvvvvvvv' });
     expect(t.ws.getState().record?.updatedAt).toBe(t.service.records.get(t.ws.getState().selectedId!)!.updatedAt);
   });
 
@@ -169,6 +168,32 @@ describe('automatic save', () => {
     expect(second.ws.getState().record?.verseOfWeek).toBe('from before the restart');
     await second.clock.advance(1800);
     expect(second.patches()).toHaveLength(1);
+  });
+
+  it.each([
+    ['while the page stays open', false],
+    ['across a restart', true],
+  ])("keeps a colleague's change to another field %s", async (_, restart) => {
+    const first = setup();
+    await first.ws.open();
+    const id = first.ws.getState().selectedId!;
+    first.service.failPatch = true;
+    first.ws.setField('verseOfWeek', 'mine');
+    await first.clock.advance(1800);
+    Object.assign(first.service.records.get(id)!, { serviceTime: '09:15', updatedAt: '2026-07-13T09:10:00.000Z' });
+    let t = first;
+    if (restart) {
+      first.ws.dispose();
+      t = setup({ storage: first.storage });
+      t.service.records = first.service.records;
+      await t.ws.open();
+      expect(t.ws.getState().record).toMatchObject({ verseOfWeek: 'mine', serviceTime: '09:15' });
+    }
+    t.service.failPatch = false;
+    await t.clock.advance(1800);
+    expect(t.patches().at(-1)!.body).toEqual({ verseOfWeek: 'mine' });
+    expect(t.service.records.get(id)).toMatchObject({ verseOfWeek: 'mine', serviceTime: '09:15' });
+    expect(t.ws.getState().record).toMatchObject({ verseOfWeek: 'mine', serviceTime: '09:15' });
   });
 
   it('ignores a clean draft older than the record', async () => {

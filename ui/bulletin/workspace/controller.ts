@@ -7,6 +7,8 @@ import {
   applyRecordDefaults,
   AUTO_SAVED_FIELDS,
   type AnnouncementItem,
+  autoSavedFields,
+  changedFields,
   type BulletinRecord,
   effectiveHiddenSections,
   type FieldName,
@@ -94,7 +96,11 @@ export function announcementEntries(items: readonly AnnouncementItem[]): Announc
     .map((item) => ({ ...item, category: item.category || 'general' }));
 }
 
-/** The draft's fields over the record when the draft is dirty or not older than the record. */
+/**
+ * The draft's fields over the record when the draft is dirty or not older than the record.
+ * When the draft knows what the service had confirmed, only the fields edited since are
+ * copied, so changes others made meanwhile to other fields survive.
+ */
 export function mergeDraft(
   record: BulletinRecord,
   draft: LocalDraft | null,
@@ -102,8 +108,9 @@ export function mergeDraft(
   if (!draft || Object.keys(draft.fields).length === 0) return { record, dirty: false };
   const recordTime = record.updatedAt ? Date.parse(record.updatedAt) || 0 : 0;
   if (!draft.dirty && Date.parse(draft.savedAt) < recordTime) return { record, dirty: false };
+  const fields = draft.baseFields ? changedFields(draft.fields, draft.baseFields) : AUTO_SAVED_FIELDS;
   const merged: Record<string, unknown> = { ...record };
-  for (const field of AUTO_SAVED_FIELDS) if (field in draft.fields) merged[field] = draft.fields[field];
+  for (const field of fields) if (field in draft.fields) merged[field] = draft.fields[field];
   return { record: merged as unknown as BulletinRecord, dirty: draft.dirty };
 }
 
@@ -216,9 +223,11 @@ export class WorkspaceController {
 
   /** A record with a new id becomes the open one, merged with its local draft. */
   private takeUp(loaded: BulletinRecord): void {
-    const { record: merged, dirty } = mergeDraft(loaded, this.drafts.read(loaded.id));
+    const draft = this.drafts.read(loaded.id);
+    const { record: merged, dirty } = mergeDraft(loaded, draft);
     const record = applyRecordDefaults(merged, this.deps.stores?.() ?? {}, new Date(this.deps.clock.now()));
-    this.autosave.takeUp(record, dirty);
+    // Only what differs from the service's record now is sent.
+    this.autosave.takeUp(record, dirty, autoSavedFields(loaded));
     this.update({
       record,
       announcementList: announcementEntries(record.announcements),

@@ -12,6 +12,11 @@ export interface LocalDraft {
   remoteUpdatedAt: string | null;
   fields: Partial<BulletinRecord>;
   dirty: boolean;
+  /**
+   * The values the service last confirmed, so that only the fields really edited here are
+   * merged over a newer record and sent (a colleague's changes to other fields stay).
+   */
+  baseFields?: Partial<BulletinRecord>;
 }
 
 export interface KeyValueStore {
@@ -40,6 +45,7 @@ export interface DraftWrite {
   replace?: boolean;
   remoteUpdatedAt?: string | null;
   dirty?: boolean;
+  baseFields?: Partial<BulletinRecord>;
 }
 
 export class DraftStore {
@@ -65,6 +71,7 @@ export class DraftStore {
           remoteUpdatedAt: typeof value.remoteUpdatedAt === 'string' ? value.remoteUpdatedAt : null,
           fields: value.fields && typeof value.fields === 'object' ? value.fields : {},
           dirty: value.dirty === true,
+          ...(value.baseFields && typeof value.baseFields === 'object' ? { baseFields: value.baseFields } : {}),
         };
       }
     } catch {
@@ -92,12 +99,20 @@ export class DraftStore {
       fields: options.replace || !old ? { ...fields } : { ...old.fields, ...fields },
       dirty: options.dirty ?? true,
     };
+    const baseFields = options.baseFields ?? old?.baseFields;
+    if (baseFields) draft.baseFields = baseFields;
     this.store.set(DRAFT_PREFIX + bulletinId, JSON.stringify(draft));
   }
 
   markClean(bulletinId: string, updatedAt: string | null | undefined): void {
     const old = this.read(bulletinId);
-    this.write(bulletinId, old?.fields ?? {}, { replace: true, remoteUpdatedAt: updatedAt ?? null, dirty: false });
+    const fields = old?.fields ?? {};
+    this.write(bulletinId, fields, {
+      replace: true,
+      remoteUpdatedAt: updatedAt ?? null,
+      dirty: false,
+      baseFields: fields,
+    });
   }
 
   isDirty(bulletinId: string): boolean {
