@@ -61,7 +61,7 @@ async function waitFor(url) {
 // plain static server of ui/dist.
 async function serveInterface() {
   const port = await freePort();
-  const server = 'build/bin/pelorin-server';
+  const server = process.env.PELORIN_SERVER ?? 'build/bin/pelorin-server';
   const real = existsSync(server);
   const data = mkdtempSync(join(tmpdir(), 'pelorin-bench-'));
   const child = real

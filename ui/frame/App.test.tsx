@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { act, cleanup, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ReactNode } from 'react';
 import { setLanguage } from '../i18n';
@@ -111,5 +111,18 @@ describe('the frame', () => {
     expect(document.title).toBe('管理 — 艾倫谷教會');
     expect(document.documentElement.lang).toBe('zh-TW');
     expect(screen.getAllByRole('tab').map((tab) => tab.textContent)).toEqual(['主日週報', '管理', '設定']);
+  });
+
+  it('moves between the page tabs with the arrow keys, one tab stop for the list', async () => {
+    window.location.hash = '#/settings';
+    renderFrame(sessionOf('admin'));
+    await screen.findByText(/^settings/);
+    const tabs = screen.getAllByRole('tab');
+    expect(tabs.map((tab) => tab.tabIndex)).toEqual([-1, -1, 0]);
+    tabs[2].focus();
+    fireEvent.keyDown(tabs[2], { key: 'ArrowRight' });
+    expect(document.activeElement).toBe(tabs[0]);
+    fireEvent.keyDown(tabs[0], { key: 'ArrowLeft' });
+    expect(document.activeElement).toBe(tabs[2]);
   });
 });

@@ -1,3 +1,4 @@
+import type { KeyboardEvent } from 'react';
 import { useTranslate } from '../i18n';
 import { hasSeveralPages } from './access';
 import { LanguageSelect, SignOutButton, ThemeButton, UserName } from './controls';
@@ -34,19 +35,32 @@ function Brand() {
   );
 }
 
+// Arrow keys move between the tabs (one tab stop for the whole list); Enter or Space opens one.
+function moveTabFocus(event: KeyboardEvent<HTMLDivElement>) {
+  const step = { ArrowRight: 1, ArrowLeft: -1 }[event.key];
+  if (!step) return;
+  const tabs = [...event.currentTarget.querySelectorAll<HTMLButtonElement>('[role="tab"]')];
+  const index = tabs.indexOf(document.activeElement as HTMLButtonElement);
+  tabs[(index + step + tabs.length) % tabs.length]?.focus();
+  event.preventDefault();
+}
+
 function PageTabs() {
   const t = useTranslate();
   const { route, navigate } = useFrame();
   const current = entryPage(route.page);
+  const entries = pageEntries(hasSeveralPages(useSession()));
+  const focusable = entries.some(({ page }) => page === current) ? current : entries[0].page;
   return (
-    <div className="navbar__tabs" role="tablist" aria-label={t('nav.pages')}>
-      {pageEntries(hasSeveralPages(useSession())).map(({ page, label }) => (
+    <div className="navbar__tabs" role="tablist" aria-label={t('nav.pages')} onKeyDown={moveTabFocus}>
+      {entries.map(({ page, label }) => (
         <button
           key={page}
           type="button"
           role="tab"
           className="tab"
           aria-selected={page === current}
+          tabIndex={page === focusable ? 0 : -1}
           onClick={() => navigate(page)}
         >
           {t(label)}
