@@ -176,7 +176,7 @@ Json coerce_custom_slides(const Json& v) {
       continue;
     Json slide{{"id", id},
                {"afterSectionId", anchor},
-               {"title", cut_utf16(trim(member_text(item, "title")), kMaxCustomTitleLength)}};
+               {"title", trim(cut_utf16(trim(member_text(item, "title")), kMaxCustomTitleLength))}};
     std::string body;  // line breaks normalised to LF
     const auto raw = member_text(item, "body");
     for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -187,7 +187,7 @@ Json coerce_custom_slides(const Json& v) {
       body += '\n';
       if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
     }
-    body = cut_utf16(trim_end(body), kMaxCustomBodyLength);
+    body = trim_end(cut_utf16(trim_end(body), kMaxCustomBodyLength));
     if (!body.empty()) slide["body"] = std::move(body);
     out.push_back(std::move(slide));
     if (out.size() == kMaxCustomSlides) break;

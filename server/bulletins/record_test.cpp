@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace pelorin::server::bulletins {
 namespace {
 
@@ -124,6 +126,17 @@ TEST(RecordFields, CustomSlidesAreCutToTheirLimits) {
   EXPECT_EQ(body.size(), 2000u);
   EXPECT_EQ(body.substr(0, 10), "a\nb\nc  \n\nx");
   EXPECT_EQ(out[1], (json{{"id", "c2"}, {"afterSectionId", "cover"}, {"title", ""}}));
+
+  // A cut that ends in white space must not leave it: saving the stored
+  // value again would change it.
+  const json edge = {{{"id", "e"},
+                      {"afterSectionId", "cover"},
+                      {"title", std::string(79, 't') + " tail"},
+                      {"body", std::string(1999, 'b') + "\n tail"}}};
+  const auto cut = coerce_fields({{"customSlides", edge}}, Writer::client);
+  EXPECT_EQ(cut["customSlides"][0]["title"], std::string(79, 't'));
+  EXPECT_EQ(cut["customSlides"][0]["body"], std::string(1999, 'b'));
+  EXPECT_EQ(coerce_fields(cut, Writer::client), cut);
 }
 
 TEST(RecordFields, CutCountsUtf16UnitsAndNeverSplitsACharacter) {
@@ -131,6 +144,60 @@ TEST(RecordFields, CutCountsUtf16UnitsAndNeverSplitsACharacter) {
   EXPECT_EQ(cut_utf16("箴言箴言", 3), "箴言箴");
   EXPECT_EQ(cut_utf16("a😀b", 2), "a");  // the emoji needs two units
   EXPECT_EQ(cut_utf16("a😀b", 3), "a😀");
+}
+
+}  // namespace
+}  // namespace pelorin::server::bulletins
+
+namespace pelorin::server::bulletins {
+namespace {
+
+// Random values of every JSON shape, nested a little.
+nlohmann::json random_value(std::mt19937& rng, int depth) {
+  std::uniform_int_distribution<int> kind(0, depth > 2 ? 5 : 7);
+  switch (kind(rng)) {
+    case 0: return nullptr;
+    case 1: return rng() % 2 == 0;
+    case 2: return static_cast<int>(rng() % 64) - 8;
+    case 3: return (rng() % 1000) / 7.0;
+    case 4: {  // texts around the cut limits, with spaces and line breaks in them
+      std::string t;
+      for (auto n = rng() % 3 == 0 ? 70 + rng() % 2000 : rng() % 6; n > 0; --n) t += " ab\r\n"[rng() % 5];
+      return rng() % 4 ? t : t + " 29";
+    }
+    case 5: return std::to_string(rng() % 40);
+    case 6: {
+      auto a = nlohmann::json::array();
+      for (auto n = rng() % 5; n > 0; --n) a.push_back(random_value(rng, depth + 1));
+      return a;
+    }
+    default: {
+      static const char* keys[] = {"id", "afterSectionId", "title", "body", "blobId", "slide",
+                                   "textIndex", "text", "message", "label"};
+      auto o = nlohmann::json::object();
+      for (auto n = rng() % 5; n > 0; --n) o[keys[rng() % 10]] = random_value(rng, depth + 1);
+      return o;
+    }
+  }
+}
+
+// Whatever arrives, coercion must not throw, and what it stores must come
+// back unchanged when written again: the stored form is a fixed point, so a
+// record read and saved by the workspace does not drift.
+TEST(RecordFields, RandomBodiesCoerceToAFixedPoint) {
+  static const char* fields[] = {"serviceDate", "birthdayNames", "showPreServiceChairName",
+                                 "weeklyMeetingVariant", "weeklyMeetingTemplateId",
+                                 "hiddenSections", "customSlides", "weeklyMeetingTemplates",
+                                 "sectionPptxOverrides", "sectionAttachments", "slideTextOverrides",
+                                 "verseOfWeek"};
+  std::mt19937 rng(20260614);
+  for (int i = 0; i < 3000; ++i) {
+    nlohmann::json body = nlohmann::json::object();
+    for (const char* f : fields)
+      if (rng() % 3 == 0) body[f] = random_value(rng, 0);
+    const auto once = coerce_fields(body, Writer::client);
+    ASSERT_EQ(coerce_fields(once, Writer::client), once) << body;
+  }
 }
 
 }  // namespace
