@@ -1,15 +1,14 @@
 // The desktop host: builds its configuration on a deep-stack worker, registers
 // its services, opens the main window and runs until the last window closes.
+#include <curl/curl.h>
 #include <pthread.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <string>
-
-#include <curl/curl.h>
 
 #include "app/config.hpp"
 #include "app/content.hpp"
@@ -36,7 +35,8 @@ void* build_on_worker(void* data) noexcept {
     Config config = build_config();
     const char* folder = std::getenv("PELORIN_HOST_CONTENT_DIR");
     ContentSource content(config.identity.entry_file, folder != nullptr ? folder : "");
-    if (!content.has_entry()) throw std::runtime_error("the interface has no entry page " + config.identity.entry_file);
+    if (!content.has_entry())
+      throw std::runtime_error("the interface has no entry page " + config.identity.entry_file);
     job->content.emplace(std::move(content));
     job->config.emplace(std::move(config));
   } catch (const std::exception& e) {
@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
   pthread_join(worker, nullptr);
   pthread_attr_destroy(&attr);
   if (!job.config) {
-    std::fprintf(stderr, "error: the application configuration could not be created: %s\n", job.error.c_str());
+    std::fprintf(stderr, "error: the application configuration could not be created: %s\n",
+                 job.error.c_str());
     return kConfigFailed;
   }
   const Config& config = *job.config;

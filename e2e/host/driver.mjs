@@ -45,6 +45,12 @@ export async function startReportServer() {
     req.on('end', () => {
       const body = Buffer.concat(chunks).toString();
       const url = new URL(req.url, 'http://127.0.0.1');
+      if (url.pathname === '/slow') {
+        // Answers late, so a cancelled request shows as cancelled and not as done.
+        const timer = setTimeout(() => res.end('late'), 5000);
+        res.on('close', () => clearTimeout(timer));
+        return;
+      }
       if (url.pathname === '/echo') {
         res.writeHead(200, { 'content-type': 'application/json', 'x-echo': 'reached' });
         res.end(JSON.stringify({ method: req.method, path: req.url, header: req.headers['x-e2e'] ?? null, body }));
@@ -101,7 +107,8 @@ export function freshProfile() {
       XDG_CACHE_HOME: join(home, '.cache'),
       XDG_CONFIG_HOME: join(home, '.config'),
     },
-    remove: () => rmSync(home, { recursive: true, force: true }),
+    // WebKit's helper processes may still be writing caches for a moment after the host ends.
+    remove: () => rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }),
   };
 }
 
@@ -110,7 +117,8 @@ export function startHost({ display, profile, contentDir, binary = hostBinary, a
   delete env.PELORIN_HOST_CONTENT_DIR;
   if (contentDir) env.PELORIN_HOST_CONTENT_DIR = contentDir;
   const startedAt = Date.now();
-  const child = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  // Its own process group: stopping it also ends WebKit's helper processes.
+  const child = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
   let output = '';
   child.stdout.on('data', (d) => (output += d));
   child.stderr.on('data', (d) => (output += d));
@@ -128,11 +136,26 @@ export function startHost({ display, profile, contentDir, binary = hostBinary, a
       child.kill('SIGKILL');
       throw new Error(`host did not exit within ${timeoutMs} ms\n${output}`);
     },
-    stop() {
+    async stop() {
       if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
-      return exited;
+      await exited;
+      await endGroup(child.pid);
     },
   };
+}
+
+// Waits for every process of the group to end, killing what is left after 5 s.
+async function endGroup(pgid) {
+  const alive = () => {
+    try {
+      process.kill(-pgid, 0);
+      return true;
+    } catch {
+      return false;
+    }
+  };
+  for (let i = 0; i < 50 && alive(); i++) await sleep(100);
+  if (alive()) process.kill(-pgid, 'SIGKILL');
 }
 
 // Captures the screen until it shows more than a flat colour (a fresh profile spends

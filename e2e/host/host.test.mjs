@@ -61,6 +61,7 @@ test('the host serves its page, answers the channel and manages windows', async 
       // The same address from the page itself is blocked: the server sends no CORS headers.
       assert.equal(ops.pageFetch.ok, false);
       assert.equal(ops.badUrl.code, 'url_not_allowed');
+      assert.equal(ops.cancelled.code, 'aborted');
       assert.equal(ops.openUrl.code, 'open_failed');
     });
     await t.test('application, monitor and window queries', () => {
@@ -98,14 +99,14 @@ test('the host serves its page, answers the channel and manages windows', async 
       assert.equal(projector.fullscreen.value, false);
       assert.equal(projector.fetch.ok, true);
       assert.equal(projector.focusMain.ok, true);
+      assert.deepEqual(projector.resize.value, { label: 'bulletin-slideshow-projector', width: 800, height: 500 });
 
-      for (const name of ['state', 'decorations', 'fullscreen', 'fetch', 'focusMain']) {
+      for (const name of ['resize', 'state', 'decorations', 'fullscreen', 'fetch', 'focusMain']) {
         assert.equal(stranger[name].code, 'forbidden', name);
       }
       // The host's own commands stay open to every window.
       assert.equal(stranger.downloadDir.value, join(profile.home, 'Downloads'));
     });
-    await screenshot(display.display, join(shots, 'windows.png'));
     server.setCommand('close');
     const exit = await host.waitExit();
     assert.deepEqual(exit, { code: 0, signal: null }, host.output());

@@ -19,7 +19,8 @@ std::optional<std::vector<std::uint8_t>> ContentSource::read(const std::string& 
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return std::nullopt;
   std::ifstream in(file, std::ios::binary);
-  return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>()};
 }
 
 platform::Content ContentSource::serve(const std::string& path) const {
@@ -29,6 +30,8 @@ platform::Content ContentSource::serve(const std::string& path) const {
   return {read(entry_).value_or(std::vector<std::uint8_t>{}), embedded::content_type(entry_)};
 }
 
-bool ContentSource::has_entry() const { return read(entry_).has_value(); }
+bool ContentSource::has_entry() const {
+  return read(entry_).has_value();
+}
 
 }  // namespace pelorin::host

@@ -13,7 +13,8 @@ namespace pelorin::host {
 
 class ContentSource {
  public:
-  ContentSource(std::string entry_file, std::string folder) : entry_("/" + std::move(entry_file)), folder_(std::move(folder)) {}
+  ContentSource(std::string entry_file, std::string folder)
+      : entry_("/" + std::move(entry_file)), folder_(std::move(folder)) {}
   // A path that is not a file of the interface gets the entry page, so the
   // interface's own routes load the interface.
   platform::Content serve(const std::string& path) const;

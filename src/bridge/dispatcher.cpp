@@ -23,7 +23,8 @@ void Dispatcher::dispatch(platform::Invocation&& call, platform::Respond respond
     return;
   }
   if (!permissions_.allows(call.label, it->second.group)) {
-    respond(platform::Outcome::failure("forbidden", call.command + " is not allowed for window " + call.label));
+    respond(platform::Outcome::failure("forbidden",
+                                       call.command + " is not allowed for window " + call.label));
     return;
   }
   try {

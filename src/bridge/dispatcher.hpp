@@ -13,11 +13,23 @@ namespace pelorin::host::bridge {
 
 // Groups of operations a permission set grants. The host's own commands are
 // outside every set and open to any window of the application.
-enum class Group { own, application, events, windows, webviews, network, dialogs, opener, process, updater };
+enum class Group {
+  own,
+  application,
+  events,
+  windows,
+  webviews,
+  network,
+  dialogs,
+  opener,
+  process,
+  updater
+};
 
 class Permissions {
  public:
-  explicit Permissions(std::vector<std::string> granted_labels) : granted_(std::move(granted_labels)) {}
+  explicit Permissions(std::vector<std::string> granted_labels)
+      : granted_(std::move(granted_labels)) {}
   bool allows(const std::string& label, Group group) const;
 
  private:

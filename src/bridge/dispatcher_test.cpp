@@ -8,17 +8,21 @@ using bridge::Group;
 namespace {
 
 bridge::Dispatcher make_dispatcher() {
-  bridge::Dispatcher d(bridge::Permissions({"main", "bulletin-slideshow-presenter", "bulletin-slideshow-projector"}));
-  d.add("save_download", Group::own, [](platform::Invocation&&, platform::Respond r) { r(platform::Outcome::success("saved")); });
-  d.add("window_show", Group::windows, [](platform::Invocation&&, platform::Respond r) { r(platform::Outcome::success()); });
+  bridge::Dispatcher d(bridge::Permissions(
+      {"main", "bulletin-slideshow-presenter", "bulletin-slideshow-projector"}));
+  d.add("save_download", Group::own, [](platform::Invocation&&, platform::Respond r) {
+    r(platform::Outcome::success("saved"));
+  });
+  d.add("window_show", Group::windows,
+        [](platform::Invocation&&, platform::Respond r) { r(platform::Outcome::success()); });
   d.add("http_fetch", Group::network, [](platform::Invocation&& call, platform::Respond r) {
     r(platform::Outcome::success(call.args.at("url").get<std::string>()));
   });
   return d;
 }
 
-platform::Outcome call(const bridge::Dispatcher& d, const std::string& label, const std::string& command,
-                       nlohmann::json args = nlohmann::json::object()) {
+platform::Outcome call(const bridge::Dispatcher& d, const std::string& label,
+                       const std::string& command, nlohmann::json args = nlohmann::json::object()) {
   platform::Outcome out = platform::Outcome::failure("no_answer", "");
   int answers = 0;
   d.dispatch({label, command, std::move(args), {}, std::nullopt}, [&](platform::Outcome o) {
@@ -63,7 +67,9 @@ TEST(Dispatcher, UnknownAndMalformedCallsAreAnswered) {
 
 TEST(Dispatcher, RegisteringTwiceFailsAtStart) {
   auto d = make_dispatcher();
-  EXPECT_THROW(d.add("window_show", Group::windows, [](platform::Invocation&&, platform::Respond) {}), std::logic_error);
+  EXPECT_THROW(
+      d.add("window_show", Group::windows, [](platform::Invocation&&, platform::Respond) {}),
+      std::logic_error);
 }
 
 }  // namespace

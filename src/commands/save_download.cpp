@@ -19,7 +19,9 @@ int hex_value(char c) {
   return -1;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 bool forbidden_ascii(unsigned char c) {
   return c < 32 || c == 127 || std::strchr("\"*/:<>?\\|", c) != nullptr;
@@ -39,7 +41,9 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i, char32_t& cp) {
   return len;
 }
 
-std::string error_text(const std::string& path, const std::error_code& ec) { return path + ": " + ec.message(); }
+std::string error_text(const std::string& path, const std::error_code& ec) {
+  return path + ": " + ec.message();
+}
 
 }  // namespace
 
@@ -55,7 +59,8 @@ std::string percent_decode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
+        hex_value(text[i + 2]) >= 0) {
       out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
       i += 2;
     } else {
@@ -99,7 +104,8 @@ std::string sanitize_file_name(std::string_view decoded) {
   return name.empty() ? "download" : name;
 }
 
-std::string free_name(const std::string& name, const std::function<bool(const std::string&)>& taken) {
+std::string free_name(const std::string& name,
+                      const std::function<bool(const std::string&)>& taken) {
   if (!taken(name)) return name;
   const auto dot = name.rfind('.');
   const bool has_ext = dot != std::string::npos && dot != 0;
@@ -124,11 +130,13 @@ Result save(const Request& request, const std::function<Result()>& default_dir) 
   fs::create_directories(dir, ec);
   if (ec) return {false, error_text(dir, ec)};
 
-  const std::string name = sanitize_file_name(percent_decode(header_text(request.file_name_header.value_or(""))));
+  const std::string name =
+      sanitize_file_name(percent_decode(header_text(request.file_name_header.value_or(""))));
   // Exclusive creation closes the gap between "is it free" and "write it":
   // a file that appears meanwhile is never overwritten, the next number is taken.
   for (;;) {
-    const std::string chosen = free_name(name, [&](const std::string& n) { return fs::exists(fs::path(dir) / n); });
+    const std::string chosen =
+        free_name(name, [&](const std::string& n) { return fs::exists(fs::path(dir) / n); });
     const std::string path = (fs::path(dir) / chosen).string();
     std::FILE* f = std::fopen(path.c_str(), "wbx");
     if (f == nullptr) {
@@ -136,7 +144,8 @@ Result save(const Request& request, const std::function<Result()>& default_dir) 
       return {false, error_text(path, std::error_code(errno, std::generic_category()))};
     }
     const auto& bytes = *request.body;
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool written =
+        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     const int write_errno = errno;
     if (std::fclose(f) != 0 || !written) {
       const int err = written ? errno : write_errno;

@@ -25,7 +25,8 @@ std::string trim(std::string_view text);
 std::string sanitize_file_name(std::string_view decoded);
 
 // stem + " (n)" + extension for the first n that is free, or the name itself.
-std::string free_name(const std::string& name, const std::function<bool(const std::string&)>& taken);
+std::string free_name(const std::string& name,
+                      const std::function<bool(const std::string&)>& taken);
 
 struct Result {
   bool ok = false;

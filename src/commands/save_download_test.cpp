@@ -14,14 +14,16 @@ namespace {
 class SaveDownload : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("pelorin-save-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("pelorin-save-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Result save_as(std::optional<std::string> name, std::optional<std::string> folder = std::nullopt) {
+  Result save_as(std::optional<std::string> name,
+                 std::optional<std::string> folder = std::nullopt) {
     Request r{std::move(name), std::move(folder), &bytes_};
     return save(r, [this] { return Result{true, dir_.string()}; });
   }
@@ -52,7 +54,7 @@ TEST(SaveDownloadName, SanitisesAsTheHeaderArrives) {
       {"name.", "name"},
       {"%E4%B8%BB%E6%97%A5.pptx", "\xE4\xB8\xBB\xE6\x97\xA5.pptx"},  // UTF-8 survives
       {"tab%09name%7F%C2%85.pptx", "tab_name__.pptx"},  // controls and codes 127 to 159
-      {"100%zz.pptx", "100%zz.pptx"},  // a stray percent sign stays
+      {"100%zz.pptx", "100%zz.pptx"},                   // a stray percent sign stays
       {"50%.pptx", "50%.pptx"},
       {"a%2", "a%2"},
       {"\xC3\xA9t\xC3\xA9.pptx", "download"},  // raw non-ASCII header counts as empty
@@ -74,11 +76,15 @@ TEST(SaveDownloadName, CollisionsAreNumberedBeforeTheExtension) {
       {"report.pptx", {"report.pptx"}, "report (1).pptx"},
       {"report.pptx", {"report.pptx", "report (1).pptx"}, "report (2).pptx"},
       {"archive.tar.gz", {"archive.tar.gz"}, "archive.tar (1).gz"},
-      {".hidden", {".hidden"}, ".hidden (1)"},  // the only full stop is the first character: no extension
+      {".hidden",
+       {".hidden"},
+       ".hidden (1)"},  // the only full stop is the first character: no extension
       {"README", {"README"}, "README (1)"},
   };
   for (const auto& c : cases) {
-    auto taken = [&](const std::string& n) { return std::find(c.taken.begin(), c.taken.end(), n) != c.taken.end(); };
+    auto taken = [&](const std::string& n) {
+      return std::find(c.taken.begin(), c.taken.end(), n) != c.taken.end();
+    };
     EXPECT_EQ(free_name(c.name, taken), c.expected) << c.name;
   }
 }
@@ -92,8 +98,11 @@ TEST_F(SaveDownload, SameNameThreeTimesNeverOverwrites) {
     written.push_back(fs::path(r.text).filename().string());
     EXPECT_EQ(contents(r.text), std::string(bytes_.begin(), bytes_.end()));
   }
-  EXPECT_EQ(written, (std::vector<std::string>{"report.pptx", "report (1).pptx", "report (2).pptx"}));
-  EXPECT_EQ(contents((dir_ / "report.pptx").string()), std::string("PK\x03\x04" "0", 5));
+  EXPECT_EQ(written,
+            (std::vector<std::string>{"report.pptx", "report (1).pptx", "report (2).pptx"}));
+  EXPECT_EQ(contents((dir_ / "report.pptx").string()), std::string("PK\x03\x04"
+                                                                   "0",
+                                                                   5));
 }
 
 TEST_F(SaveDownload, FolderHeaderIsDecodedTrimmedAndCreatedWithParents) {
@@ -119,7 +128,9 @@ TEST_F(SaveDownload, FailuresComeBackAsText) {
   Request no_body{"a.pptx", std::nullopt, nullptr};
   EXPECT_EQ(save(no_body, [] { return Result{true, "/tmp"}; }).text, "expected file bytes");
 
-  const auto unknown = save(Request{"a.pptx", std::nullopt, &bytes_}, [] { return Result{false, "no downloads folder"}; });
+  const auto unknown = save(Request{"a.pptx", std::nullopt, &bytes_}, [] {
+    return Result{false, "no downloads folder"};
+  });
   EXPECT_FALSE(unknown.ok);
   EXPECT_EQ(unknown.text, "no downloads folder");
 

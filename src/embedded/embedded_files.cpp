@@ -1,10 +1,10 @@
 #include "embedded/embedded_files.hpp"
 
+#include <brotli/decode.h>
+
 #include <algorithm>
 #include <array>
 #include <utility>
-
-#include <brotli/decode.h>
 
 namespace pelorin::host::embedded {
 
@@ -54,7 +54,8 @@ std::string content_type(std::string_view path) {
     return "application/octet-stream";
   }
   std::string ext(path.substr(dot));
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   for (const auto& [e, type] : types) {
     if (e == ext) return std::string(type);
   }

@@ -22,7 +22,8 @@ TEST(EmbeddedFiles, TableListsExactlyTheFilesOfTheFolderWithTheirBytes) {
 
   for (const auto& path : on_disk) {
     std::ifstream in(root / path.substr(1), std::ios::binary);
-    const std::vector<std::uint8_t> expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> expected{std::istreambuf_iterator<char>(in),
+                                             std::istreambuf_iterator<char>()};
     const auto got = embedded::read(path);
     ASSERT_TRUE(got.has_value()) << path;
     EXPECT_EQ(*got, expected) << path;

@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace pelorin::host::platform {
 
@@ -61,8 +60,8 @@ class Window {
   virtual bool is_maximized() const = 0;
   virtual bool is_resizable() const = 0;
   virtual double scale_factor() const = 0;
-  virtual Rect frame() const = 0;  // physical pixels
-  virtual void set_position(int x, int y) = 0;  // physical pixels
+  virtual Rect frame() const = 0;                    // physical pixels
+  virtual void set_position(int x, int y) = 0;       // physical pixels
   virtual void set_size(int width, int height) = 0;  // physical pixels
   virtual void close() = 0;
   // Delivers a host event to the page of this window.
@@ -120,7 +119,8 @@ class App {
   virtual void choose_folder(Window* parent, const std::string& start,
                              std::function<void(std::optional<std::string>)> done) = 0;
   virtual std::optional<std::string> open_url(const std::string& url) = 0;  // error text
-  virtual void reveal(const std::string& path, std::function<void(std::optional<std::string>)> done) = 0;
+  virtual void reveal(const std::string& path,
+                      std::function<void(std::optional<std::string>)> done) = 0;
   // The user's downloads folder, or the system's error text.
   virtual bool downloads_dir(std::string& out) = 0;
   // Runs fn on the main thread; safe to call from any thread.

@@ -19,12 +19,15 @@ json monitor_json(const platform::Monitor& m) {
           {"scaleFactor", m.scale}};
 }
 
-json optional_monitor(const std::optional<platform::Monitor>& m) { return m ? monitor_json(*m) : json(nullptr); }
+json optional_monitor(const std::optional<platform::Monitor>& m) {
+  return m ? monitor_json(*m) : json(nullptr);
+}
 
 std::optional<std::string> header(const Invocation& call, const std::string& name) {
   for (const auto& [n, v] : call.headers) {
     std::string lower = n;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (lower == name) return v;
   }
   return std::nullopt;
@@ -49,12 +52,15 @@ void add_own_commands(bridge::Dispatcher& d, Services s) {
 }
 
 void add_application(bridge::Dispatcher& d, Services s) {
-  d.add("app_version", Group::application,
-        [&c = s.config](Invocation&&, Respond respond) { respond(Outcome::success(c.identity.version)); });
-  d.add("app_identifier", Group::application,
-        [&c = s.config](Invocation&&, Respond respond) { respond(Outcome::success(c.identity.identifier)); });
-  d.add("app_name", Group::application,
-        [&c = s.config](Invocation&&, Respond respond) { respond(Outcome::success(c.identity.product_name)); });
+  d.add("app_version", Group::application, [&c = s.config](Invocation&&, Respond respond) {
+    respond(Outcome::success(c.identity.version));
+  });
+  d.add("app_identifier", Group::application, [&c = s.config](Invocation&&, Respond respond) {
+    respond(Outcome::success(c.identity.identifier));
+  });
+  d.add("app_name", Group::application, [&c = s.config](Invocation&&, Respond respond) {
+    respond(Outcome::success(c.identity.product_name));
+  });
   d.add("restart", Group::process, [&app = s.app](Invocation&&, Respond respond) {
     respond(Outcome::success());
     app.post([&app] { app.restart(); });
@@ -62,7 +68,8 @@ void add_application(bridge::Dispatcher& d, Services s) {
 }
 
 // Events reach only windows that hold the permission set.
-void emit(Services s, const std::string& event, const json& payload, const std::string& target = "") {
+void emit(Services s, const std::string& event, const json& payload,
+          const std::string& target = "") {
   for (auto* w : s.app.windows()) {
     if (!s.permissions.allows(w->label(), Group::events)) continue;
     if (target.empty() || w->label() == target) w->send_event(event, payload);
@@ -102,7 +109,8 @@ void add_windows(bridge::Dispatcher& d, Services s) {
   add_window_op(d, s, "window_show", [](W& w, const json&) { return w.show(), json(nullptr); });
   add_window_op(d, s, "window_hide", [](W& w, const json&) { return w.hide(), json(nullptr); });
   add_window_op(d, s, "window_focus", [](W& w, const json&) { return w.focus(), json(nullptr); });
-  add_window_op(d, s, "window_maximize", [](W& w, const json&) { return w.maximize(), json(nullptr); });
+  add_window_op(d, s, "window_maximize",
+                [](W& w, const json&) { return w.maximize(), json(nullptr); });
   // Closing waits for the answer to leave: the page asking is often the one going away.
   add_window_op(d, s, "window_close", [&app = s.app](W& w, const json&) {
     app.post([&app, label = w.label()] {
@@ -110,17 +118,20 @@ void add_windows(bridge::Dispatcher& d, Services s) {
     });
     return json(nullptr);
   });
-  add_window_op(d, s, "window_set_fullscreen",
-                [](W& w, const json& a) { return w.set_fullscreen(a.at("fullscreen").get<bool>()), json(nullptr); });
-  add_window_op(d, s, "window_set_decorations",
-                [](W& w, const json& a) { return w.set_decorations(a.at("decorations").get<bool>()), json(nullptr); });
+  add_window_op(d, s, "window_set_fullscreen", [](W& w, const json& a) {
+    return w.set_fullscreen(a.at("fullscreen").get<bool>()), json(nullptr);
+  });
+  add_window_op(d, s, "window_set_decorations", [](W& w, const json& a) {
+    return w.set_decorations(a.at("decorations").get<bool>()), json(nullptr);
+  });
   add_window_op(d, s, "window_set_position", [](W& w, const json& a) {
     return w.set_position(a.at("x").get<int>(), a.at("y").get<int>()), json(nullptr);
   });
   add_window_op(d, s, "window_set_size", [](W& w, const json& a) {
     return w.set_size(a.at("width").get<int>(), a.at("height").get<int>()), json(nullptr);
   });
-  add_window_op(d, s, "window_is_fullscreen", [](W& w, const json&) { return json(w.is_fullscreen()); });
+  add_window_op(d, s, "window_is_fullscreen",
+                [](W& w, const json&) { return json(w.is_fullscreen()); });
   add_window_op(d, s, "window_state", [](W& w, const json&) {
     const auto f = w.frame();
     return json{{"label", w.label()},
@@ -135,7 +146,8 @@ void add_windows(bridge::Dispatcher& d, Services s) {
                 {"decorated", w.is_decorated()},
                 {"resizable", w.is_resizable()}};
   });
-  add_window_op(d, s, "monitor_current", [&app = s.app](W& w, const json&) { return optional_monitor(app.monitor_of(w)); });
+  add_window_op(d, s, "monitor_current",
+                [&app = s.app](W& w, const json&) { return optional_monitor(app.monitor_of(w)); });
 
   d.add("window_list", Group::windows, [&app = s.app](Invocation&&, Respond respond) {
     json labels = json::array();
@@ -157,7 +169,8 @@ void add_windows(bridge::Dispatcher& d, Services s) {
     const json& a = call.args;
     platform::WindowOptions o;
     o.label = a.at("label").get<std::string>();
-    const auto url = resolve_window_url(s.config, a.value("url", "/" + s.config.identity.entry_file));
+    const auto url =
+        resolve_window_url(s.config, a.value("url", "/" + s.config.identity.entry_file));
     o.title = a.value("title", s.config.identity.product_name);
     o.width = a.value("width", 1280);
     o.height = a.value("height", 720);
@@ -166,7 +179,8 @@ void add_windows(bridge::Dispatcher& d, Services s) {
     o.resizable = a.value("resizable", true);
     o.decorations = a.value("decorations", true);
     o.visible = a.value("visible", true);
-    std::string error = url ? "" : "only pages of the application or http(s) addresses can be opened";
+    std::string error =
+        url ? "" : "only pages of the application or http(s) addresses can be opened";
     if (url) {
       o.url = *url;
       s.app.create_window(o, error);
@@ -212,7 +226,8 @@ void add_network(bridge::Dispatcher& d, Services s) {
     });
   });
   d.add("http_fetch_cancel", Group::network, [s](Invocation&& call, Respond respond) {
-    respond(Outcome::success(s.http.cancel(call.label + "\n" + call.args.at("id").get<std::string>())));
+    respond(
+        Outcome::success(s.http.cancel(call.label + "\n" + call.args.at("id").get<std::string>())));
   });
 }
 
@@ -228,9 +243,10 @@ void add_dialogs_and_opener(bridge::Dispatcher& d, Services s) {
     respond(error ? Outcome::failure("open_failed", *error) : Outcome::success());
   });
   d.add("reveal_path", Group::opener, [&app = s.app](Invocation&& call, Respond respond) {
-    app.reveal(call.args.at("path").get<std::string>(), [respond](std::optional<std::string> error) {
-      respond(error ? Outcome::failure("reveal_failed", *error) : Outcome::success());
-    });
+    app.reveal(call.args.at("path").get<std::string>(),
+               [respond](std::optional<std::string> error) {
+                 respond(error ? Outcome::failure("reveal_failed", *error) : Outcome::success());
+               });
   });
 }
 

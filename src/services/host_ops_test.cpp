@@ -13,7 +13,8 @@ TEST(WindowUrl, RoutesResolveOnTheLocalOrigin) {
   const Config config = build_config();
   const std::pair<std::string, std::optional<std::string>> cases[] = {
       {"", "pelorin://localhost/index.html"},
-      {"/index.html#/bulletin/slideshow/projector?session=abc", "pelorin://localhost/index.html#/bulletin/slideshow/projector?session=abc"},
+      {"/index.html#/bulletin/slideshow/projector?session=abc",
+       "pelorin://localhost/index.html#/bulletin/slideshow/projector?session=abc"},
       {"#/bulletin", "pelorin://localhost/index.html#/bulletin"},
       {"pelorin://localhost/index.html", "pelorin://localhost/index.html"},
       {"https://example.org/", "https://example.org/"},
@@ -22,7 +23,8 @@ TEST(WindowUrl, RoutesResolveOnTheLocalOrigin) {
       {"javascript:alert(1)", std::nullopt},
       {"pelorin://elsewhere/index.html", std::nullopt},
   };
-  for (const auto& [url, expected] : cases) EXPECT_EQ(resolve_window_url(config, url), expected) << url;
+  for (const auto& [url, expected] : cases)
+    EXPECT_EQ(resolve_window_url(config, url), expected) << url;
 }
 
 TEST(Config, CompiledInIdentityAndMainWindow) {
@@ -33,7 +35,8 @@ TEST(Config, CompiledInIdentityAndMainWindow) {
   EXPECT_EQ(c.main_window.label, "main");
   EXPECT_EQ(c.main_window.title, "Pelorin — 艾伦谷教会");
   EXPECT_EQ(std::make_pair(c.main_window.width, c.main_window.height), std::make_pair(1280, 840));
-  EXPECT_EQ(std::make_pair(c.main_window.min_width, c.main_window.min_height), std::make_pair(960, 640));
+  EXPECT_EQ(std::make_pair(c.main_window.min_width, c.main_window.min_height),
+            std::make_pair(960, 640));
   EXPECT_EQ(c.permissions.identifier, "pelorin-desktop");
 }
 

@@ -1,13 +1,13 @@
 #include "services/http_fetch.hpp"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
-
-#include <curl/curl.h>
 
 #include "app/build_settings.hpp"
 
@@ -54,7 +54,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user) noexcept {
       // A new status line starts a new response (redirects, 100 Continue): keep only the last.
       t->response->headers.clear();
       const auto first = line.find(' ');
-      const auto second = first == std::string::npos ? std::string::npos : line.find(' ', first + 1);
+      const auto second =
+          first == std::string::npos ? std::string::npos : line.find(' ', first + 1);
       t->response->status_text = second == std::string::npos ? "" : line.substr(second + 1);
     } else if (const auto colon = line.find(':'); colon != std::string::npos) {
       auto value = line.substr(colon + 1);
@@ -103,7 +104,8 @@ Result Client::perform(const Request& request, const std::function<bool()>& canc
   }
   // curl would otherwise add headers of its own that a browser does not send.
   headers = curl_slist_append(headers, "Expect:");
-  if (!has_content_type && !request.body.empty()) headers = curl_slist_append(headers, "Content-Type:");
+  if (!has_content_type && !request.body.empty())
+    headers = curl_slist_append(headers, "Content-Type:");
 
   const std::string method = request.method.empty() ? "GET" : request.method;
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
@@ -121,9 +123,11 @@ Result Client::perform(const Request& request, const std::function<bool()>& canc
   } else if (method != "GET" || !request.body.empty()) {
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     static const char kEmpty[] = "";  // a null body would make curl read from stdin
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS,
-                     request.body.empty() ? kEmpty : reinterpret_cast<const char*>(request.body.data()));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(
+        curl, CURLOPT_POSTFIELDS,
+        request.body.empty() ? kEmpty : reinterpret_cast<const char*>(request.body.data()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request.body.size()));
   }
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
@@ -150,7 +154,9 @@ Result Client::perform(const Request& request, const std::function<bool()>& canc
   return result;
 }
 
-Client::Client(Poster post_to_main) : state_(std::make_shared<State>()) { state_->post = std::move(post_to_main); }
+Client::Client(Poster post_to_main) : state_(std::make_shared<State>()) {
+  state_->post = std::move(post_to_main);
+}
 
 Client::~Client() {
   std::unique_lock lock(state_->mutex);
@@ -166,12 +172,16 @@ void Client::start(const std::string& key, Request request, std::function<void(R
     state_->running[key] = flag;
     ++state_->workers;
   }
-  std::thread([state = state_, key, flag, request = std::move(request), done = std::move(done)]() mutable {
+  std::thread([state = state_, key, flag, request = std::move(request),
+               done = std::move(done)]() mutable {
     Result result = perform(request, [&] { return flag->load(); });
     std::lock_guard lock(state->mutex);
-    if (auto it = state->running.find(key); it != state->running.end() && it->second == flag) state->running.erase(it);
+    if (auto it = state->running.find(key); it != state->running.end() && it->second == flag)
+      state->running.erase(it);
     if (!state->closing) {
-      state->post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
+      state->post([done = std::move(done), result = std::move(result)]() mutable {
+        done(std::move(result));
+      });
     }
     --state->workers;
     state->idle.notify_all();

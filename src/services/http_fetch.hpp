@@ -36,7 +36,8 @@ struct Result {
   Response response;
 };
 
-// http and https only: the page may reach any server, but nothing else (no files, no other protocols).
+// http and https only: the page may reach any server, but nothing else (no files, no other
+// protocols).
 bool allowed_url(const std::string& url);
 
 class Client {

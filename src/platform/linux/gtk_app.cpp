@@ -1,7 +1,9 @@
 // GTK 3 + WebKitGTK 4.1 implementation of the platform interface.
+#include <glib-unix.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -24,7 +26,8 @@ std::string take_string(gchar* s) {
 }
 
 std::string error_message(GError* error) {
-  std::string out = error != nullptr && error->message != nullptr ? error->message : "unknown error";
+  std::string out =
+      error != nullptr && error->message != nullptr ? error->message : "unknown error";
   g_clear_error(&error);
   return out;
 }
@@ -55,7 +58,9 @@ class GtkWin final : public Window {
   ~GtkWin() override;
 
   const std::string& label() const override { return label_; }
-  std::string title() const override { return gtk_window_get_title(window_) ? gtk_window_get_title(window_) : ""; }
+  std::string title() const override {
+    return gtk_window_get_title(window_) ? gtk_window_get_title(window_) : "";
+  }
   void show() override { gtk_widget_show_all(GTK_WIDGET(window_)); }
   void hide() override { gtk_widget_hide(GTK_WIDGET(window_)); }
   void focus() override { gtk_window_present(window_); }
@@ -85,7 +90,8 @@ class GtkWin final : public Window {
   }
   void set_position(int x, int y) override {
     const double s = scale_factor();
-    gtk_window_move(window_, static_cast<int>(std::lround(x / s)), static_cast<int>(std::lround(y / s)));
+    gtk_window_move(window_, static_cast<int>(std::lround(x / s)),
+                    static_cast<int>(std::lround(y / s)));
   }
   void set_size(int width, int height) override {
     const double s = scale_factor();
@@ -106,11 +112,12 @@ class GtkWin final : public Window {
   static void on_destroy(GtkWidget*, gpointer self) noexcept;
   static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) noexcept;
   static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self) noexcept;
-  static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                             gpointer self) noexcept;
-  static gboolean on_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                            gpointer self) noexcept;
-  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) noexcept;
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* message,
+                             WebKitScriptMessageReply* reply, gpointer self) noexcept;
+  static gboolean on_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                            WebKitPolicyDecisionType type, gpointer self) noexcept;
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action,
+                              gpointer self) noexcept;
   void handle_message(JSCValue* message, WebKitScriptMessageReply* reply);
 
   GtkApp& app_;
@@ -148,7 +155,8 @@ class GtkApp final : public App {
   void choose_folder(Window* parent, const std::string& start,
                      std::function<void(std::optional<std::string>)> done) override;
   std::optional<std::string> open_url(const std::string& url) override;
-  void reveal(const std::string& path, std::function<void(std::optional<std::string>)> done) override;
+  void reveal(const std::string& path,
+              std::function<void(std::optional<std::string>)> done) override;
   bool downloads_dir(std::string& out) override;
   void post(std::function<void()> fn) override;
   bool run() override;
@@ -161,6 +169,7 @@ class GtkApp final : public App {
     return uri != nullptr && std::strncmp(uri, prefix.c_str(), prefix.size()) == 0;
   }
   void window_destroyed(const std::string& label);
+  void close_all();
 
  private:
   void handle_ipc(WebKitURISchemeRequest* request, const std::string& command);
@@ -188,12 +197,13 @@ GtkWin::GtkWin(GtkApp& app, const WindowOptions& o) : app_(app), label_(o.label)
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_, user_script);
   webkit_user_script_unref(user_script);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandlerName, nullptr);
-  content_handlers_.push_back(g_signal_connect(content_, "script-message-with-reply-received::pelorin",
-                                               G_CALLBACK(on_message), this));
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandlerName,
+                                                                         nullptr);
+  content_handlers_.push_back(g_signal_connect(
+      content_, "script-message-with-reply-received::pelorin", G_CALLBACK(on_message), this));
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.context(), "user-content-manager",
-                                       content_, nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.context(),
+                                       "user-content-manager", content_, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, g_getenv("PELORIN_DEVTOOLS") != nullptr);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
@@ -264,28 +274,32 @@ gboolean GtkWin::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer sel
 }
 
 void GtkWin::send_event(const std::string& name, const nlohmann::json& payload) {
-  const std::string script = "window.__PELORIN_HOST__&&window.__PELORIN_HOST__.__event(" + nlohmann::json(name).dump() +
-                             "," + payload.dump() + ")";
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  const std::string script = "window.__PELORIN_HOST__&&window.__PELORIN_HOST__.__event(" +
+                             nlohmann::json(name).dump() + "," + payload.dump() + ")";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
 }
 
-bool GtkWin::app_on_origin(const char* uri) const { return app_.on_origin(uri); }
+bool GtkWin::app_on_origin(const char* uri) const {
+  return app_.on_origin(uri);
+}
 
-gboolean GtkWin::on_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                           gpointer self) noexcept {
+gboolean GtkWin::on_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                           WebKitPolicyDecisionType type, gpointer self) noexcept {
   try {
     auto* w = static_cast<GtkWin*>(self);
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
         type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       return FALSE;
     }
-    auto* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     // Windows of the application show only the application; a link elsewhere
     // (a user clicking a web address) opens in the user's browser.
     if (w->app_.on_origin(uri) || std::strncmp(uri, "about:", 6) == 0) return FALSE;
-    if (webkit_navigation_action_is_user_gesture(action) || type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    if (webkit_navigation_action_is_user_gesture(action) ||
+        type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       w->app_.open_url(uri);
     }
     webkit_policy_decision_ignore(decision);
@@ -299,8 +313,8 @@ GtkWidget* GtkWin::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) 
   return nullptr;  // windows come from the host's create operation, not window.open
 }
 
-gboolean GtkWin::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                            gpointer self) noexcept {
+gboolean GtkWin::on_message(WebKitUserContentManager*, JSCValue* message,
+                            WebKitScriptMessageReply* reply, gpointer self) noexcept {
   try {
     static_cast<GtkWin*>(self)->handle_message(message, reply);
   } catch (const std::exception& e) {
@@ -320,7 +334,8 @@ std::string string_property(JSCValue* object, const char* name) {
 
 void GtkWin::handle_message(JSCValue* message, WebKitScriptMessageReply* reply) {
   if (!jsc_value_is_object(message) || !trusted(string_property(message, "token"))) {
-    webkit_script_message_reply_return_error_message(reply, "forbidden: the page may not call the host");
+    webkit_script_message_reply_return_error_message(reply,
+                                                     "forbidden: the page may not call the host");
     return;
   }
   Invocation call;
@@ -342,7 +357,8 @@ void GtkWin::handle_message(JSCValue* message, WebKitScriptMessageReply* reply) 
     gchar** names = jsc_value_object_enumerate_properties(headers);
     for (gchar** n = names; n != nullptr && *n != nullptr; ++n) {
       JSCValue* v = jsc_value_object_get_property(headers, *n);
-      if (jsc_value_is_string(v)) call.headers.emplace_back(*n, take_string(jsc_value_to_string(v)));
+      if (jsc_value_is_string(v))
+        call.headers.emplace_back(*n, take_string(jsc_value_to_string(v)));
       g_object_unref(v);
     }
     g_strfreev(names);
@@ -356,7 +372,8 @@ void GtkWin::handle_message(JSCValue* message, WebKitScriptMessageReply* reply) 
   Respond respond = [context, reply, answered](Outcome outcome) {
     if (*answered) return;
     *answered = true;
-    nlohmann::json envelope = outcome.ok ? nlohmann::json{{"ok", outcome.value}} : nlohmann::json{{"error", outcome.value}};
+    nlohmann::json envelope = outcome.ok ? nlohmann::json{{"ok", outcome.value}}
+                                         : nlohmann::json{{"error", outcome.value}};
     JSCValue* value = jsc_value_new_from_json(context, envelope.dump().c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
@@ -382,16 +399,33 @@ bool GtkApp::init(int& argc, char**& argv, std::string& error) {
   }
   // One data store for every window: local storage, cookies, IndexedDB and
   // broadcast channels are shared and survive restarts.
-  const std::string data_dir = take_string(g_build_filename(g_get_user_data_dir(), hooks_.app_identifier.c_str(), nullptr));
+  const std::string data_dir =
+      take_string(g_build_filename(g_get_user_data_dir(), hooks_.app_identifier.c_str(), nullptr));
   const std::string cache_dir =
       take_string(g_build_filename(g_get_user_cache_dir(), hooks_.app_identifier.c_str(), nullptr));
-  data_ = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(), "base-cache-directory",
-                                          cache_dir.c_str(), nullptr);
+  data_ = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                          "base-cache-directory", cache_dir.c_str(), nullptr);
   context_ = webkit_web_context_new_with_website_data_manager(data_);
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  const std::string cookies = take_string(g_build_filename(data_dir.c_str(), "cookies.sqlite", nullptr));
-  webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(data_), cookies.c_str(),
-                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  const std::string cookies =
+      take_string(g_build_filename(data_dir.c_str(), "cookies.sqlite", nullptr));
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(data_), cookies.c_str(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  // A session ending (SIGTERM) or Ctrl+C closes the windows like the user would, so
+  // storage writes still in flight reach the disk.
+  for (int signal : {SIGTERM, SIGINT}) {
+    g_unix_signal_add(
+        signal,
+        +[](gpointer self) noexcept -> gboolean {
+          try {
+            static_cast<GtkApp*>(self)->close_all();
+          } catch (...) {
+          }
+          return G_SOURCE_CONTINUE;
+        },
+        this);
+  }
   webkit_web_context_register_uri_scheme(context_, hooks_.scheme.c_str(), on_scheme, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, hooks_.scheme.c_str());
@@ -409,19 +443,21 @@ void GtkApp::on_scheme(WebKitURISchemeRequest* request, gpointer self) noexcept 
     }
     const std::string raw_path = webkit_uri_scheme_request_get_path(request);
     if (raw_path.rfind(kIpcPrefix, 0) == 0) {
-      app->handle_ipc(request, take_string(g_uri_unescape_string(raw_path.c_str() + std::strlen(kIpcPrefix), nullptr)));
+      app->handle_ipc(request, take_string(g_uri_unescape_string(
+                                   raw_path.c_str() + std::strlen(kIpcPrefix), nullptr)));
       return;
     }
     const std::string path = take_string(g_uri_unescape_string(raw_path.c_str(), nullptr));
     auto content = std::make_unique<Content>(app->hooks_.serve(path));
     GBytes* bytes = g_bytes_new_with_free_func(
-        content->bytes.data(), content->bytes.size(), [](gpointer p) { delete static_cast<Content*>(p); },
-        content.get());
+        content->bytes.data(), content->bytes.size(),
+        [](gpointer p) { delete static_cast<Content*>(p); }, content.get());
     const std::string mime = content->mime;
     const gsize size = content->bytes.size();
     content.release();
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
     webkit_uri_scheme_response_set_content_type(response, mime.c_str());
     webkit_uri_scheme_response_set_status(response, 200, nullptr);
     webkit_uri_scheme_request_finish_with_response(request, response);
@@ -442,7 +478,8 @@ void GtkApp::handle_ipc(WebKitURISchemeRequest* request, const std::string& comm
     if (w->view() == view) window = w.get();
   }
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-  const char* token = headers != nullptr ? soup_message_headers_get_one(headers, "x-pelorin-token") : nullptr;
+  const char* token =
+      headers != nullptr ? soup_message_headers_get_one(headers, "x-pelorin-token") : nullptr;
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (window == nullptr || !window->trusted(token != nullptr ? token : "") || method == nullptr ||
       std::strcmp(method, "POST") != 0) {
@@ -453,7 +490,8 @@ void GtkApp::handle_ipc(WebKitURISchemeRequest* request, const std::string& comm
   call.label = window->label();
   call.command = command;
   const char* args = soup_message_headers_get_one(headers, "x-pelorin-args");
-  call.args = nlohmann::json::parse(take_string(g_uri_unescape_string(args != nullptr ? args : "", nullptr)), nullptr, false);
+  call.args = nlohmann::json::parse(
+      take_string(g_uri_unescape_string(args != nullptr ? args : "", nullptr)), nullptr, false);
   if (!call.args.is_object()) call.args = nlohmann::json::object();
   soup_message_headers_foreach(
       headers,
@@ -473,15 +511,20 @@ void GtkApp::handle_ipc(WebKitURISchemeRequest* request, const std::string& comm
   hooks_.invoke(std::move(call), [request, answered](Outcome outcome) {
     if (*answered) return;
     *answered = true;
-    const nlohmann::json envelope =
-        outcome.ok ? nlohmann::json{{"ok", outcome.value}} : nlohmann::json{{"error", outcome.value}};
-    auto* bytes = new std::vector<std::uint8_t>(outcome.body ? std::move(*outcome.body) : std::vector<std::uint8_t>{});
-    GBytes* data = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
-                                              [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, bytes);
+    const nlohmann::json envelope = outcome.ok ? nlohmann::json{{"ok", outcome.value}}
+                                               : nlohmann::json{{"error", outcome.value}};
+    auto* bytes = new std::vector<std::uint8_t>(outcome.body ? std::move(*outcome.body)
+                                                             : std::vector<std::uint8_t>{});
+    GBytes* data = g_bytes_new_with_free_func(
+        bytes->data(), bytes->size(),
+        [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, bytes);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(data)));
     SoupMessageHeaders* out = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(out, "x-pelorin-result", take_string(g_uri_escape_string(envelope.dump().c_str(), nullptr, FALSE)).c_str());
+    soup_message_headers_append(
+        out, "x-pelorin-result",
+        take_string(g_uri_escape_string(envelope.dump().c_str(), nullptr, FALSE)).c_str());
     webkit_uri_scheme_response_set_http_headers(response, out);
     webkit_uri_scheme_response_set_content_type(response, "application/octet-stream");
     webkit_uri_scheme_response_set_status(response, 200, nullptr);
@@ -524,7 +567,9 @@ Monitor GtkApp::describe(GdkMonitor* monitor) {
   gdk_monitor_get_geometry(monitor, &g);
   const int s = gdk_monitor_get_scale_factor(monitor);
   const char* model = gdk_monitor_get_model(monitor);
-  return {model != nullptr ? model : "", {g.x * s, g.y * s, g.width * s, g.height * s}, static_cast<double>(s)};
+  return {model != nullptr ? model : "",
+          {g.x * s, g.y * s, g.width * s, g.height * s},
+          static_cast<double>(s)};
 }
 
 std::vector<Monitor> GtkApp::monitors() {
@@ -540,7 +585,8 @@ std::optional<Monitor> GtkApp::primary_monitor() {
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* m = gdk_display_get_primary_monitor(display);
   // X servers without a declared primary monitor: the first one is the main display.
-  if (m == nullptr && gdk_display_get_n_monitors(display) > 0) m = gdk_display_get_monitor(display, 0);
+  if (m == nullptr && gdk_display_get_n_monitors(display) > 0)
+    m = gdk_display_get_monitor(display, 0);
   if (m == nullptr) return std::nullopt;
   return describe(m);
 }
@@ -563,13 +609,15 @@ void GtkApp::choose_folder(Window* parent, const std::string& start,
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), FALSE);
   if (!start.empty()) gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), start.c_str());
   auto* callback = new std::function<void(std::optional<std::string>)>(std::move(done));
-  g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) noexcept {
+  g_signal_connect(chooser, "response",
+                   G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) noexcept {
                      std::unique_ptr<std::function<void(std::optional<std::string>)>> cb(
                          static_cast<std::function<void(std::optional<std::string>)>*>(data));
                      try {
                        std::optional<std::string> chosen;
                        if (response == GTK_RESPONSE_ACCEPT) {
-                         chosen = take_string(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
+                         chosen =
+                             take_string(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
                        }
                        (*cb)(chosen);
                      } catch (...) {
@@ -639,7 +687,8 @@ void GtkApp::reveal(const std::string& path, std::function<void(std::optional<st
 }
 
 bool GtkApp::downloads_dir(std::string& out) {
-  if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD); dir != nullptr && *dir != '\0') {
+  if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+      dir != nullptr && *dir != '\0') {
     out = dir;
     return true;
   }
@@ -663,7 +712,8 @@ void GtkApp::post(std::function<void()> fn) {
         }
         return G_SOURCE_REMOVE;
       },
-      new std::function<void()>(std::move(fn)), +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      new std::function<void()>(std::move(fn)),
+      +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
 bool GtkApp::run() {
@@ -680,6 +730,10 @@ bool GtkApp::run() {
 
 void GtkApp::restart() {
   restart_requested_ = true;
+  close_all();
+}
+
+void GtkApp::close_all() {
   std::vector<GtkWin*> open;
   for (auto& [label, w] : windows_) open.push_back(w.get());
   for (auto* w : open) w->close();
