@@ -1,34 +1,46 @@
 // Small driver for the desktop host under Xvfb: a display, a loopback server that
 // receives the pages' reports, and the real host binary with a fresh profile.
-import { spawn, execFileSync } from 'node:child_process';
-import { createServer } from 'node:http';
-import { cpSync, mkdtempSync, rmSync, writeFileSync, mkdirSync, readFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { spawn, execFileSync } from "node:child_process";
+import { createServer } from "node:http";
+import {
+  cpSync,
+  mkdtempSync,
+  rmSync,
+  writeFileSync,
+  mkdirSync,
+  readFileSync,
+} from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 
 const here = dirname(fileURLToPath(import.meta.url));
-export const repoRoot = resolve(here, '../..');
-export const hostBinary = process.env.PELORIN_HOST_BIN || join(repoRoot, 'build/bin/pelorin');
+export const repoRoot = resolve(here, "../..");
+export const hostBinary =
+  process.env.PELORIN_HOST_BIN || join(repoRoot, "build/bin/pelorin");
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Xvfb picks a free display itself and tells us which through -displayfd.
 export async function startDisplay() {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
-    stdio: ['ignore', 'ignore', 'ignore', 'pipe'],
-  });
+  const xvfb = spawn(
+    "Xvfb",
+    ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+    {
+      stdio: ["ignore", "ignore", "ignore", "pipe"],
+    },
+  );
   const display = await new Promise((res, rej) => {
-    let text = '';
-    const timer = setTimeout(() => rej(new Error('Xvfb did not start')), 10000);
-    xvfb.stdio[3].on('data', (d) => {
+    let text = "";
+    const timer = setTimeout(() => rej(new Error("Xvfb did not start")), 10000);
+    xvfb.stdio[3].on("data", (d) => {
       text += d;
-      if (text.includes('\n')) {
+      if (text.includes("\n")) {
         clearTimeout(timer);
         res(`:${text.trim()}`);
       }
     });
-    xvfb.on('exit', (code) => rej(new Error(`Xvfb exited with ${code}`)));
+    xvfb.on("exit", (code) => rej(new Error(`Xvfb exited with ${code}`)));
   });
   return { display, stop: () => xvfb.kill() };
 }
@@ -38,38 +50,52 @@ export async function startDisplay() {
 export async function startReportServer() {
   const reports = new Map();
   const waiters = new Map();
-  let command = '';
+  let command = "";
   const server = createServer((req, res) => {
     const chunks = [];
-    req.on('data', (c) => chunks.push(c));
-    req.on('end', () => {
+    req.on("data", (c) => chunks.push(c));
+    req.on("end", () => {
       const body = Buffer.concat(chunks).toString();
-      const url = new URL(req.url, 'http://127.0.0.1');
-      if (url.pathname === '/slow') {
+      const url = new URL(req.url, "http://127.0.0.1");
+      if (url.pathname === "/slow") {
         // Answers late, so a cancelled request shows as cancelled and not as done.
-        const timer = setTimeout(() => res.end('late'), 5000);
-        res.on('close', () => clearTimeout(timer));
+        const timer = setTimeout(() => res.end("late"), 5000);
+        res.on("close", () => clearTimeout(timer));
         return;
       }
-      if (url.pathname === '/echo') {
-        res.writeHead(200, { 'content-type': 'application/json', 'x-echo': 'reached' });
-        res.end(JSON.stringify({ method: req.method, path: req.url, header: req.headers['x-e2e'] ?? null, body }));
+      if (url.pathname === "/echo") {
+        res.writeHead(200, {
+          "content-type": "application/json",
+          "x-echo": "reached",
+        });
+        res.end(
+          JSON.stringify({
+            method: req.method,
+            path: req.url,
+            header: req.headers["x-e2e"] ?? null,
+            body,
+          }),
+        );
         return;
       }
-      const cors = { 'access-control-allow-origin': '*', 'access-control-allow-methods': 'GET, POST' };
-      if (url.pathname.startsWith('/report/')) {
-        const name = url.pathname.slice('/report/'.length);
+      const cors = {
+        "access-control-allow-origin": "*",
+        "access-control-allow-methods": "GET, POST",
+      };
+      if (url.pathname.startsWith("/report/")) {
+        const name = url.pathname.slice("/report/".length);
         const data = body ? JSON.parse(body) : null;
         reports.set(name, data);
-        if (process.env.E2E_DEBUG) console.error('report', name, body.slice(0, 400));
+        if (process.env.E2E_DEBUG)
+          console.error("report", name, body.slice(0, 400));
         waiters.get(name)?.forEach((w) => w(data));
         waiters.delete(name);
       }
-      res.writeHead(200, { ...cors, 'content-type': 'text/plain' });
-      res.end(url.pathname === '/command' ? command : 'ok');
+      res.writeHead(200, { ...cors, "content-type": "text/plain" });
+      res.end(url.pathname === "/command" ? command : "ok");
     });
   });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  await new Promise((r) => server.listen(0, "127.0.0.1", r));
   const base = `http://127.0.0.1:${server.address().port}`;
   return {
     base,
@@ -78,7 +104,11 @@ export async function startReportServer() {
       reports.has(name)
         ? Promise.resolve(reports.get(name))
         : new Promise((res, rej) => {
-            const timer = setTimeout(() => rej(new Error(`no report "${name}" within ${timeoutMs} ms`)), timeoutMs);
+            const timer = setTimeout(
+              () =>
+                rej(new Error(`no report "${name}" within ${timeoutMs} ms`)),
+              timeoutMs,
+            );
             const list = waiters.get(name) ?? [];
             list.push((d) => (clearTimeout(timer), res(d)));
             waiters.set(name, list);
@@ -90,39 +120,67 @@ export async function startReportServer() {
 
 // A copy of the test page with its configuration written beside it.
 export function makeContentDir(config) {
-  const dir = mkdtempSync(join(tmpdir(), 'pelorin-e2e-page-'));
-  cpSync(join(here, 'fixtures/app'), dir, { recursive: true });
-  writeFileSync(join(dir, 'assets/config.js'), `window.E2E = ${JSON.stringify(config)};\n`);
+  const dir = mkdtempSync(join(tmpdir(), "pelorin-e2e-page-"));
+  cpSync(join(here, "fixtures/app"), dir, { recursive: true });
+  writeFileSync(
+    join(dir, "assets/config.js"),
+    `window.E2E = ${JSON.stringify(config)};\n`,
+  );
   return dir;
 }
 
 export function freshProfile() {
-  const home = mkdtempSync(join(tmpdir(), 'pelorin-e2e-home-'));
-  for (const d of ['.local/share', '.cache', '.config']) mkdirSync(join(home, d), { recursive: true });
+  const home = mkdtempSync(join(tmpdir(), "pelorin-e2e-home-"));
+  for (const d of [".local/share", ".cache", ".config"])
+    mkdirSync(join(home, d), { recursive: true });
   return {
     home,
     env: {
       HOME: home,
-      XDG_DATA_HOME: join(home, '.local/share'),
-      XDG_CACHE_HOME: join(home, '.cache'),
-      XDG_CONFIG_HOME: join(home, '.config'),
+      XDG_DATA_HOME: join(home, ".local/share"),
+      XDG_CACHE_HOME: join(home, ".cache"),
+      XDG_CONFIG_HOME: join(home, ".config"),
     },
     // WebKit's helper processes may still be writing caches for a moment after the host ends.
-    remove: () => rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }),
+    remove: () =>
+      rmSync(home, {
+        recursive: true,
+        force: true,
+        maxRetries: 10,
+        retryDelay: 200,
+      }),
   };
 }
 
-export function startHost({ display, profile, contentDir, binary = hostBinary, args = [] }) {
-  const env = { ...process.env, ...profile.env, DISPLAY: display, NO_AT_BRIDGE: '1', GTK_A11Y: 'none' };
+export function startHost({
+  display,
+  profile,
+  contentDir,
+  binary = hostBinary,
+  args = [],
+}) {
+  const env = {
+    ...process.env,
+    ...profile.env,
+    DISPLAY: display,
+    NO_AT_BRIDGE: "1",
+    GTK_A11Y: "none",
+  };
   delete env.PELORIN_HOST_CONTENT_DIR;
   if (contentDir) env.PELORIN_HOST_CONTENT_DIR = contentDir;
   const startedAt = Date.now();
   // Its own process group: stopping it also ends WebKit's helper processes.
-  const child = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
-  let output = '';
-  child.stdout.on('data', (d) => (output += d));
-  child.stderr.on('data', (d) => (output += d));
-  const exited = new Promise((r) => child.on('exit', (code, signal) => r({ code, signal })));
+  const child = spawn(binary, args, {
+    env,
+    stdio: ["ignore", "pipe", "pipe"],
+    detached: true,
+  });
+  let output = "";
+  child.stdout.on("data", (d) => (output += d));
+  child.stderr.on("data", (d) => (output += d));
+  const exited = new Promise((r) =>
+    child.on("exit", (code, signal) => r({ code, signal })),
+  );
   return {
     child,
     startedAt,
@@ -133,11 +191,12 @@ export function startHost({ display, profile, contentDir, binary = hostBinary, a
       const timer = sleep(timeoutMs).then(() => null);
       const result = await Promise.race([exited, timer]);
       if (result) return result;
-      child.kill('SIGKILL');
+      child.kill("SIGKILL");
       throw new Error(`host did not exit within ${timeoutMs} ms\n${output}`);
     },
     async stop() {
-      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+      if (child.exitCode === null && child.signalCode === null)
+        child.kill("SIGTERM");
       await exited;
       await endGroup(child.pid);
     },
@@ -155,7 +214,7 @@ async function endGroup(pgid) {
     }
   };
   for (let i = 0; i < 50 && alive(); i++) await sleep(100);
-  if (alive()) process.kill(-pgid, 'SIGKILL');
+  if (alive()) process.kill(-pgid, "SIGKILL");
 }
 
 // Captures the screen until it shows more than a flat colour (a fresh profile spends
@@ -164,8 +223,12 @@ async function endGroup(pgid) {
 export async function screenshot(display, file, timeoutMs = 20000) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
-    execFileSync('import', ['-display', display, '-window', 'root', file]);
-    const colours = Number(execFileSync('convert', [file, '-format', '%k', 'info:']).toString().trim());
+    execFileSync("import", ["-display", display, "-window", "root", file]);
+    const colours = Number(
+      execFileSync("convert", [file, "-format", "%k", "info:"])
+        .toString()
+        .trim(),
+    );
     if (colours > 8 || Date.now() > deadline) return colours;
     await sleep(250);
   }
@@ -177,7 +240,9 @@ export async function screenshot(display, file, timeoutMs = 20000) {
 export function memoryOf(pid) {
   const read = (p, field) => {
     try {
-      const m = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8').match(new RegExp(`^${field}:\\s+(\\d+)`, 'm'));
+      const m = readFileSync(`/proc/${p}/smaps_rollup`, "utf8").match(
+        new RegExp(`^${field}:\\s+(\\d+)`, "m"),
+      );
       return m ? Number(m[1]) : 0;
     } catch {
       return 0; // the process ended meanwhile
@@ -185,17 +250,21 @@ export function memoryOf(pid) {
   };
   const tree = [pid, ...descendants(pid)];
   return {
-    ownRss: read(pid, 'Rss'),
-    treeRss: tree.reduce((sum, p) => sum + read(p, 'Rss'), 0),
-    treePss: tree.reduce((sum, p) => sum + read(p, 'Pss'), 0),
+    ownRss: read(pid, "Rss"),
+    treeRss: tree.reduce((sum, p) => sum + read(p, "Rss"), 0),
+    treePss: tree.reduce((sum, p) => sum + read(p, "Pss"), 0),
   };
 }
 
 function descendants(pid) {
   let out = [];
   try {
-    const children = readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/).filter(Boolean);
-    for (const c of children) out = out.concat(Number(c), descendants(Number(c)));
+    const children = readFileSync(`/proc/${pid}/task/${pid}/children`, "utf8")
+      .trim()
+      .split(/\s+/)
+      .filter(Boolean);
+    for (const c of children)
+      out = out.concat(Number(c), descendants(Number(c)));
   } catch {
     // no children file: nothing below
   }
