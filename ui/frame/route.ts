@@ -63,11 +63,7 @@ function param(query: URLSearchParams, name: string): string | undefined {
 }
 
 function withParams(page: PageId, params: Omit<Route, 'page'>): Route {
-  const route: Route = { page };
-  for (const [name, value] of Object.entries(params) as [keyof Omit<Route, 'page'>, string & string[]][]) {
-    if (value !== undefined) route[name] = value;
-  }
-  return route;
+  return { page, ...Object.fromEntries(Object.entries(params).filter(([, value]) => value !== undefined)) };
 }
 
 export function trimTrailingSlashes(pathname: string): string {
@@ -76,7 +72,7 @@ export function trimTrailingSlashes(pathname: string): string {
 
 // Pages reached through a real path (links in e-mails), with the query parameter that carries
 // their token.
-const PATH_ROUTES: Readonly<Record<string, { page: PageId; param?: string; field?: keyof Route }>> = {
+const PATH_ROUTES: Readonly<Record<string, { page: PageId; param?: string; field?: keyof Omit<Route, 'page'> }>> = {
   '/forgot-password': { page: 'forgot-password' },
   '/reset-password': { page: 'reset-password', param: 'token', field: 'resetPasswordToken' },
   '/invite/worship-songs': { page: 'worship-songs', param: 'invite', field: 'worshipSongsInviteToken' },
@@ -168,13 +164,9 @@ export function resolveLocation(location: WindowLocation, wide: boolean): Resolu
   const { hash } = location;
   const path = trimTrailingSlashes(location.pathname);
   if (Object.hasOwn(PATH_ROUTES, path) && isEmptyHash(hash)) {
-    const pathRoute = PATH_ROUTES[path];
-    const route: Route = { page: pathRoute.page };
-    if (pathRoute.param && pathRoute.field) {
-      const value = param(new URLSearchParams(location.search), pathRoute.param);
-      if (value) (route as unknown as Record<string, string>)[pathRoute.field] = value;
-    }
-    return { route };
+    const { page, param: name, field } = PATH_ROUTES[path];
+    const value = name ? param(new URLSearchParams(location.search), name) : undefined;
+    return { route: field ? withParams(page, { [field]: value }) : { page } };
   }
   if (isEmptyHash(hash)) return { route: { page: 'bulletin' }, replaceHash: DEFAULT_HASH };
   if (isRetiredWorshipHash(hash)) return { route: { page: 'bulletin' }, replaceHash: DEFAULT_HASH };
