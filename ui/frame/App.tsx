@@ -8,7 +8,7 @@ import { whenIdle } from './idle';
 import { NavBar } from './NavBar';
 import { FrameProvider, useFrame } from './navigation';
 import { usePeriodicRefresh } from './rotation';
-import { LoadingStatus, ScreenSlot } from './ScreenSlot';
+import { LoadingStatus, ScreenBoundary, ScreenSlot } from './ScreenSlot';
 import { loadWorkspace, refreshRotation, screens, SessionProvider, UpdateBanner } from './screens';
 import { useSession } from './session';
 import { titleKey } from './titles';
@@ -94,10 +94,14 @@ export function FrameView() {
   );
 }
 
+const reload = () => window.location.reload();
+
 export function App() {
   return (
-    <SessionProvider>
-      <FrameView />
-    </SessionProvider>
+    <ScreenBoundary onRetry={reload}>
+      <SessionProvider>
+        <FrameView />
+      </SessionProvider>
+    </ScreenBoundary>
   );
 }

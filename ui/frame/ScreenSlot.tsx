@@ -29,8 +29,9 @@ function LoadFailed({ onRetry }: { onRetry: () => void }) {
   );
 }
 
-// A screen that failed to load (the chunk could not be fetched) must not blank the window.
-class ScreenBoundary extends Component<{ children: ReactNode; onRetry: () => void }, { failed: boolean }> {
+// A screen that failed to load (the chunk could not be fetched) or failed while drawing must not
+// blank the window or leave the splash standing.
+export class ScreenBoundary extends Component<{ children: ReactNode; onRetry: () => void }, { failed: boolean }> {
   state = { failed: false };
   static getDerivedStateFromError() {
     return { failed: true };
