@@ -5,7 +5,9 @@ import { FakeClock, FakeService, FakeStream, FakeVisibility, memoryStore } from 
 
 const MONDAY = new Date(2026, 6, 13, 9, 0).getTime();
 
-function setup(options: { now?: number; manage?: boolean; storage?: ReturnType<typeof memoryStore> } = {}) {
+function setup(
+  options: { now?: number; manage?: boolean; storage?: ReturnType<typeof memoryStore>; signedIn?: boolean } = {},
+) {
   const clock = new FakeClock(options.now ?? MONDAY);
   const service = new FakeService(clock);
   const storage = options.storage ?? memoryStore();
@@ -17,7 +19,7 @@ function setup(options: { now?: number; manage?: boolean; storage?: ReturnType<t
     storage,
     visibility,
     canManage: () => options.manage ?? true,
-    accessToken: async () => 'token',
+    accessToken: async () => (options.signedIn === false ? null : 'token'),
     openStream: () => {
       const stream = new FakeStream();
       streams.push(stream);
@@ -288,6 +290,14 @@ describe('live updates', () => {
     t.visibility.show();
     await t.clock.advance(0);
     expect(t.service.count('version')).toBe(before + 1);
+  });
+
+  it('neither listens nor polls without an access token', async () => {
+    const t = setup({ signedIn: false });
+    await t.ws.open();
+    await t.clock.advance(10_000);
+    expect(t.streams).toHaveLength(0);
+    expect(t.service.count('version')).toBe(0);
   });
 
   it('stops listening when another bulletin opens', async () => {
