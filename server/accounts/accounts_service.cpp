@@ -195,13 +195,18 @@ Status AccountsService::reset_password(const std::string& token_in, const std::s
   // The password is checked first so a typo does not use up the link.
   if (auto s = check_password(password); !s) return s;
   const std::string hash = password_hash(password);
-  return store_.write([&](soci::session& sql) -> Status {
+  std::string user;
+  const Status done = store_.write([&](soci::session& sql) -> Status {
     const auto user_id = TokensRepo::take_reset(sql, sha256_hex(token), clock_());
     if (!user_id) return Err::invalid_reset_token;
     UsersRepo::set_password(sql, *user_id, hash, iso_ms(clock_()));
     TokensRepo::revoke_user(sql, *user_id);
+    user = *user_id;
     return ok();
   });
+  // After the commit, so no request re-reads the old state into the cache.
+  if (!user.empty()) forget_callers_of(user);
+  return done;
 }
 
 std::vector<User> AccountsService::list_users() {
@@ -223,7 +228,7 @@ Result<User> AccountsService::update_user(const Caller& caller, const std::strin
     role = parse_role(*patch.role);
     if (!role) return Err::invalid_role;
   }
-  return store_.write([&](soci::session& sql) -> Result<User> {
+  auto updated = store_.write([&](soci::session& sql) -> Result<User> {
     store_.lock(sql, "users");
     auto u = UsersRepo::by_id(sql, id);
     if (!u) return Err::user_not_found;
@@ -242,11 +247,13 @@ Result<User> AccountsService::update_user(const Caller& caller, const std::strin
     UsersRepo::update_profile(sql, *u, iso_ms(clock_()));
     return *u;
   });
+  forget_callers_of(id);
+  return updated;
 }
 
 Status AccountsService::delete_user(const Caller& caller, const std::string& id) {
   if (id == caller.user_id) return Err::cannot_delete_self;
-  return store_.write([&](soci::session& sql) -> Status {
+  const Status done = store_.write([&](soci::session& sql) -> Status {
     store_.lock(sql, "users");
     const auto u = UsersRepo::by_id(sql, id);
     if (!u) return Err::user_not_found;
@@ -256,6 +263,8 @@ Status AccountsService::delete_user(const Caller& caller, const std::string& id)
     UsersRepo::remove(sql, id);
     return ok();
   });
+  forget_callers_of(id);
+  return done;
 }
 
 Result<User> AccountsService::add_user(NewUser n, Role role) {
@@ -283,7 +292,17 @@ std::string AccountsService::add_api_key(Role role, const std::string& label) {
 
 std::optional<Caller> AccountsService::caller_from_access_token(std::string_view token) {
   const std::string hash = sha256_hex(token);
-  return store_.read([&](soci::session& sql) -> std::optional<Caller> {
+  const long long now = clock_();
+  {
+    std::lock_guard lock(callers_mutex_);
+    if (const auto it = callers_.find(hash); it != callers_.end()) {
+      if (now - it->second.checked_ms < config_.caller_cache_ms && now < it->second.caller.expires_at_ms) {
+        return it->second.caller;
+      }
+      callers_.erase(it);
+    }
+  }
+  auto caller = store_.read([&](soci::session& sql) -> std::optional<Caller> {
     const auto rec = TokensRepo::access(sql, hash);
     if (!rec || rec->expires_ms <= clock_()) return std::nullopt;
     std::string email, role;
@@ -292,6 +311,19 @@ std::optional<Caller> AccountsService::caller_from_access_token(std::string_view
     if (!sql.got_data()) return std::nullopt;
     return Caller{rec->user_id, email, role_or_member(role), false, rec->expires_ms};
   });
+  if (caller) {
+    std::lock_guard lock(callers_mutex_);
+    if (callers_.size() > 50'000) callers_.clear();  // bounded; refills on demand
+    callers_[hash] = {*caller, now};
+  }
+  return caller;
+}
+
+void AccountsService::forget_callers_of(const std::string& user_id) {
+  std::lock_guard lock(callers_mutex_);
+  for (auto it = callers_.begin(); it != callers_.end();) {
+    it = it->second.caller.user_id == user_id ? callers_.erase(it) : std::next(it);
+  }
 }
 
 std::optional<Caller> AccountsService::caller_from_api_key(std::string_view key) {

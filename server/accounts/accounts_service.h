@@ -2,7 +2,9 @@
 // Accounts: registration, sign-in, sessions, password resets, the admin's user
 // list and the operator's commands. Plain C++ over the store; no HTTP here.
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,10 @@ struct AccountsConfig {
   long long access_ttl_ms = 3600LL * 1000;
   long long refresh_ttl_ms = 30LL * 24 * 3600 * 1000;
   long long reset_ttl_ms = 3600LL * 1000;
+  // Access-token checks are remembered this long, so a request does not cost
+  // two queries. Revocations and role changes on this instance apply at once;
+  // on another instance sharing the database, within this time.
+  long long caller_cache_ms = 10'000;
   // A rotated refresh token still works this long, so two windows renewing
   // with the same stored token at once do not sign each other out.
   long long rotated_grace_ms = 60LL * 1000;
@@ -92,6 +98,14 @@ class AccountsService {
   AccountsConfig config_;
   Clock clock_;
   RateLimiter limiter_;
+  void forget_callers_of(const std::string& user_id);
+
+  struct CachedCaller {
+    Caller caller;
+    long long checked_ms;
+  };
+  std::mutex callers_mutex_;
+  std::unordered_map<std::string, CachedCaller> callers_;  // by token hash
   std::string dummy_hash_;  // verified against when an address is unknown, to keep timing alike
   std::vector<std::function<void(soci::session&, const std::string&)>> deletion_hooks_;
 };

@@ -31,7 +31,7 @@ void fsync_path(const fs::path& p) {
 
 }  // namespace
 
-void write_file_durably(const fs::path& path, std::string_view data) {
+void write_file_durably(const fs::path& path, std::string_view data, bool sync) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) throw std::system_error(errno, std::generic_category(), "open " + path.string());
   std::size_t done = 0;
@@ -45,7 +45,7 @@ void write_file_durably(const fs::path& path, std::string_view data) {
     }
     done += static_cast<std::size_t>(n);
   }
-  ::fsync(fd);
+  if (sync) ::fsync(fd);
   ::close(fd);
 }
 

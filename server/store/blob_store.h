@@ -35,7 +35,7 @@ class FolderBlobStore final : public BlobStore {
   std::filesystem::path root_;
 };
 
-// Writes `data` to `path` and flushes it to disk before returning.
-void write_file_durably(const std::filesystem::path& path, std::string_view data);
+// Writes `data` to `path`; with `sync`, flushes it to disk before returning.
+void write_file_durably(const std::filesystem::path& path, std::string_view data, bool sync = true);
 
 }  // namespace pelorin::server::store

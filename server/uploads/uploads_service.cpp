@@ -213,7 +213,9 @@ Result<long long> BlobsService::put_chunk(const std::string& upload_id, long lon
   const fs::path dir = chunk_dir(upload_id);
   fs::create_directories(dir);
   const fs::path tmp = dir / (std::to_string(index) + "." + random_token(6) + ".tmp");
-  store::write_file_durably(tmp, data);
+  // No flush to disk here: a chunk lost to a power cut only makes `complete`
+  // answer incomplete_upload; the assembled blob is flushed before it is stored.
+  store::write_file_durably(tmp, data, /*sync=*/false);
   fs::rename(tmp, dir / (std::to_string(index) + ".chunk"));  // a repeated chunk replaces itself
   const long long expires = now + limits_.session_ttl_ms;
   store_.write([&](soci::session& sql) {
@@ -244,9 +246,12 @@ Result<BlobInfo> BlobsService::complete(const std::string& upload_id, const std:
     std::ofstream out(assembled, std::ios::binary | std::ios::trunc);
     std::string buffer;
     for (long long i = 0; i < s->total_chunks && out; ++i) {
-      std::ifstream in(dir / (std::to_string(i) + ".chunk"), std::ios::binary);
-      buffer.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      if (!in.good() && !in.eof()) break;
+      const fs::path part = dir / (std::to_string(i) + ".chunk");
+      std::error_code ec;
+      buffer.resize(fs::file_size(part, ec));
+      std::ifstream in(part, std::ios::binary);
+      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      if (ec || !in) break;
       hash.update(buffer);
       out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
       total += static_cast<long long>(buffer.size());
