@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
   hooks.scheme = config.scheme;
   hooks.origin_host = config.origin_host;
   hooks.bridge_script = bridge::kBridgeScript;
+  hooks.icon_svg = config.icon_svg;
   hooks.serve = [&content](const std::string& path) { return content.serve(path); };
   hooks.invoke = [&dispatcher](platform::Invocation call, platform::Respond respond) {
     dispatcher.dispatch(std::move(call), std::move(respond));

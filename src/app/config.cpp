@@ -25,6 +25,11 @@ Config build_config() {
   c.updater.endpoints = {PELORIN_UPDATE_PRIMARY, PELORIN_UPDATE_FALLBACK};
   c.updater.public_key = PELORIN_UPDATE_PUBKEY;
   c.updater.install_mode = "passive";
+
+  // The cross of the page icon, light on the brand blue so it reads on dark and light panels.
+  c.icon_svg = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 48">)"
+               R"(<rect width="48" height="48" rx="10" fill="#2c5a86"/>)"
+               R"(<path fill="#fff" d="M21 7h6v11h11v6H27v17h-6V24H10v-6h11z"/></svg>)";
   return c;
 }
 

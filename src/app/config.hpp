@@ -33,6 +33,7 @@ struct Config {
   platform::WindowOptions main_window;  // url is the entry file's path
   PermissionSet permissions;
   UpdaterSettings updater;
+  std::string icon_svg;  // window icon
   std::string scheme;
   std::string origin_host;
   std::string origin() const { return scheme + "://" + origin_host; }

@@ -100,6 +100,7 @@ struct Hooks {
   std::string scheme;          // the local origin's scheme, e.g. "pelorin"
   std::string origin_host;     // the local origin's host name
   std::string bridge_script;   // page half of the channel, run before page scripts
+  std::string icon_svg;        // window icon
   std::function<Content(const std::string& path)> serve;
   std::function<void(Invocation, Respond)> invoke;
   std::function<void(const std::string& label)> window_closed;

@@ -50,6 +50,20 @@ std::vector<std::uint8_t> read_all(GInputStream* stream) {
   return out;
 }
 
+// A missing SVG loader only costs the icon.
+void set_default_icon(const std::string& svg) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("svg", nullptr);
+  if (loader == nullptr) return;
+  gdk_pixbuf_loader_set_size(loader, 128, 128);
+  bool ok = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(svg.data()), svg.size(),
+                                    nullptr);
+  ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;  // closed either way
+  if (GdkPixbuf* icon = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr) {
+    gtk_window_set_default_icon(icon);
+  }
+  g_object_unref(loader);
+}
+
 class GtkApp;
 
 class GtkWin final : public Window {
@@ -295,13 +309,17 @@ gboolean GtkWin::on_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     auto* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    // Windows of the application show only the application; a link elsewhere
-    // (a user clicking a web address) opens in the user's browser.
-    if (w->app_.on_origin(uri) || std::strncmp(uri, "about:", 6) == 0) return FALSE;
-    if (webkit_navigation_action_is_user_gesture(action) ||
-        type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-      w->app_.open_url(uri);
+    if (w->app_.on_origin(uri) || g_str_has_prefix(uri, "blob:") ||
+        g_str_has_prefix(uri, "data:") || g_str_has_prefix(uri, "about:")) {
+      return FALSE;
     }
+    // A web address the user clicks, or one meant for a new window, opens in the user's
+    // browser instead of replacing the application. Frames that pages embed (a video
+    // player) load normally: their loads are not link clicks.
+    const bool clicked =
+        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !clicked) return FALSE;
+    w->app_.open_url(uri);
     webkit_policy_decision_ignore(decision);
     return TRUE;
   } catch (...) {
@@ -397,6 +415,7 @@ bool GtkApp::init(int& argc, char**& argv, std::string& error) {
     error = "cannot open a display";
     return false;
   }
+  set_default_icon(hooks_.icon_svg);
   // One data store for every window: local storage, cookies, IndexedDB and
   // broadcast channels are shared and survive restarts.
   const std::string data_dir =
