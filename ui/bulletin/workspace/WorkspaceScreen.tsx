@@ -81,7 +81,11 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
     if (!openId) return;
     if (youtubeReturn) {
       change({ youtube_oauth: null, worship_youtube: null, reason: null }, 'replace');
-      select('worship');
+      controller.worshipSignInReturned(youtubeReturn.outcome, youtubeReturn.reason);
+      if (compact) {
+        change({ mview: 'preview' }, 'push');
+        window.scrollTo(0, 0);
+      }
     } else if (editSlides && compact) {
       change({ editSlides: null }, 'replace');
       select(editSlides === 'baptism' ? 'activities' : editSlides);

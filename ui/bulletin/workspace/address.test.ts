@@ -3,15 +3,15 @@ import { readAddress, withParams } from './address';
 
 describe('workspace address', () => {
   it.each([
-    ['#/bulletin', { id: null, previewView: false, editSlides: null, youtubeReturn: false }],
-    ['#/bulletin?id=b%201&mview=preview', { id: 'b 1', previewView: true, editSlides: null, youtubeReturn: false }],
+    ['#/bulletin', { id: null, previewView: false, editSlides: null, youtubeReturn: null }],
+    ['#/bulletin?id=b%201&mview=preview', { id: 'b 1', previewView: true, editSlides: null, youtubeReturn: null }],
     [
       '#/bulletin?mview=sections&editSlides=offering&youtube_oauth=ok',
-      { id: null, previewView: false, editSlides: 'offering', youtubeReturn: false },
+      { id: null, previewView: false, editSlides: 'offering', youtubeReturn: null },
     ],
     [
       '#/bulletin?youtube_oauth=error&worship_youtube=1&reason=x',
-      { id: null, previewView: false, editSlides: null, youtubeReturn: true },
+      { id: null, previewView: false, editSlides: null, youtubeReturn: { outcome: 'error', reason: 'x' } },
     ],
   ])('reads %s', (hash, want) => expect(readAddress(hash)).toEqual(want));
 

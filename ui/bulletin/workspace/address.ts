@@ -6,8 +6,8 @@ export interface WorkspaceAddress {
   id: string | null;
   previewView: boolean;
   editSlides: string | null;
-  /** Back from the video service's sign-in, which the worship step started. */
-  youtubeReturn: boolean;
+  /** Back from the video service's sign-in that the worship step started: its outcome. */
+  youtubeReturn: { outcome: string; reason: string | null } | null;
 }
 
 function queryOf(hash: string): URLSearchParams {
@@ -21,7 +21,10 @@ export function readAddress(hash: string): WorkspaceAddress {
     id: query.get('id')?.trim() || null,
     previewView: query.get('mview') === 'preview',
     editSlides: query.get('editSlides')?.trim() || null,
-    youtubeReturn: query.has('youtube_oauth') && query.has('worship_youtube'),
+    youtubeReturn:
+      query.has('youtube_oauth') && query.has('worship_youtube')
+        ? { outcome: query.get('youtube_oauth') ?? '', reason: query.get('reason') }
+        : null,
   };
 }
 

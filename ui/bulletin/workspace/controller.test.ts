@@ -198,6 +198,21 @@ describe('automatic save', () => {
     expect(t.ws.getState().record).toMatchObject({ verseOfWeek: 'mine', serviceTime: '09:15' });
   });
 
+  it('choosing a date opens its bulletin, or moves the open one there', async () => {
+    const t = setup();
+    const other = t.service.add('2026-08-02');
+    await t.ws.open();
+    const id = t.ws.getState().selectedId!;
+    t.ws.chooseServiceDate('2026-08-02');
+    await t.clock.advance(0);
+    expect(t.ws.getState().selectedId).toBe(other.id);
+    await t.ws.selectBulletin(id);
+    t.ws.chooseServiceDate('2026-08-09');
+    await t.clock.advance(1800);
+    expect(t.patches().at(-1)!.body).toEqual({ serviceDate: '2026-08-09' });
+    expect(t.ws.getState().list.find((b) => b.id === id)?.serviceDate).toBe('2026-08-09');
+  });
+
   it('ignores a clean draft older than the record', async () => {
     const t = setup();
     const record = t.service.add('2026-07-19', { verseOfWeek: 'newer on the service' });

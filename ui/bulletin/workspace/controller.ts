@@ -50,6 +50,8 @@ export interface WorkspaceState {
   /** Increased whenever the preview should scroll to the preview section. */
   scrollRequest: number;
   playlistRefresh: number;
+  /** The outcome of a return from the video service's sign-in, kept for the worship step. */
+  worshipSignInReturn: { outcome: string; reason: string | null } | null;
 }
 
 export interface SectionSlidesSaved {
@@ -88,6 +90,7 @@ const initialState: WorkspaceState = {
   currentSlide: 1,
   scrollRequest: 0,
   playlistRefresh: 0,
+  worshipSignInReturn: null,
 };
 
 export function announcementEntries(items: readonly AnnouncementItem[]): AnnouncementItem[] {
@@ -136,7 +139,13 @@ export class WorkspaceController {
       otherWriteInProgress: () => this.state.saving || this.state.writing,
       applyAnswer: (fields, updatedAt) => {
         const record = this.state.record;
-        if (record) this.changeRecord({ ...record, ...fields, updatedAt });
+        if (!record) return;
+        // A moved service date shows in the week selector at once.
+        const list = this.state.list.map((b) =>
+          b.id === record.id && fields.serviceDate ? { ...b, serviceDate: fields.serviceDate, updatedAt } : b,
+        );
+        this.update({ list });
+        this.changeRecord({ ...record, ...fields, updatedAt });
       },
       reportStatus: (busySection, running) => this.update({ busySection, autoSaving: running }),
       normalise: (raw) => this.normalise(raw),
@@ -488,6 +497,12 @@ export class WorkspaceController {
     this.guardUntil = 0;
     this.selectSection(id);
     this.guardUntil = 0;
+  }
+
+  /** Back from the video service's sign-in: remember the outcome and show the worship section. */
+  worshipSignInReturned(outcome: string, reason: string | null): void {
+    this.update({ worshipSignInReturn: { outcome, reason } });
+    this.selectSection('worship');
   }
 
   setCurrentSlide(slide: number): void {
