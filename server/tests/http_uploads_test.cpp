@@ -147,4 +147,14 @@ TEST_F(UploadsHttp, FilesNeedTheRightRole) {
   EXPECT_EQ(refused.status, 403);
   EXPECT_EQ(refused.error(), "download_forbidden");
   EXPECT_EQ(server->get("/v1/blobs/" + b["blobId"].get<std::string>() + "/content").status, 401);
+
+  // A role change applies to the token already in use, at once.
+  const Json promoted = server->register_user("promoted@example.org");
+  const std::string token = promoted["token"];
+  EXPECT_EQ(upload(*server, form("b.txt", "y"), token).status, 403);
+  ASSERT_EQ(server->send("PATCH", "/v1/admin/users/" + promoted["user"]["id"].get<std::string>(),
+                         {{"role", "worship_team"}}, server->admin_token())
+                .status,
+            200);
+  EXPECT_EQ(upload(*server, form("b.txt", "y"), token).status, 200);
 }

@@ -1,0 +1,123 @@
+// The access chain without sockets: who reaches a handler, and the declared
+// permission of every route of the assembled service.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app/app.h"
+#include "core/crypto.h"
+#include "http/access.h"
+
+using namespace pelorin::server;
+using namespace pelorin::server::http;
+
+namespace {
+
+class FakeAuth final : public Authenticator {
+ public:
+  std::optional<Caller> from_access_token(std::string_view token) override {
+    if (token.rfind("role:", 0) != 0) return std::nullopt;
+    return Caller{"u1", "u@example.org", role_or_member(token.substr(5)), false, 0};
+  }
+  std::optional<Caller> from_api_key(std::string_view key) override {
+    if (key != "key") return std::nullopt;
+    return Caller{"", "", Role::worship_team, true, 0};
+  }
+};
+
+Request with_bearer(const std::string& token) {
+  Request r;
+  if (!token.empty()) r.headers.emplace_back("authorization", "Bearer " + token);
+  return r;
+}
+
+}  // namespace
+
+TEST(AccessChain, RefusesBeforeTheHandlerRuns) {
+  FakeAuth auth;
+  bool reached = false;
+  Route route{Method::get, "/v1/x", Permission::manage_bulletin, [&reached](Request& req) {
+                reached = true;
+                return Response::json({{"role", role_name(req.caller->role)}});
+              }};
+  struct Case {
+    std::string token;
+    int status;
+    std::string code;
+  };
+  for (const auto& c : std::vector<Case>{{"", 401, "unauthorized"},
+                                         {"garbage", 401, "unauthorized"},
+                                         {"role:member", 403, "bulletin_forbidden"},
+                                         {"role:worship_team", 403, "bulletin_forbidden"},
+                                         {"key", 403, "bulletin_forbidden"},
+                                         {"role:creator", 200, ""},
+                                         {"role:admin", 200, ""}}) {
+    reached = false;
+    Request req = with_bearer(c.token);
+    const Response res = run_route(route, req, auth);
+    EXPECT_EQ(res.status, c.status) << c.token;
+    EXPECT_EQ(reached, c.status == 200) << c.token;
+    if (!c.code.empty()) EXPECT_EQ(res.body, R"({"error":")" + c.code + R"("})");
+  }
+
+  // Streams take the access token from the query, never an API key.
+  Route stream{Method::get, "/v1/s", Permission::view_bulletin, [](Request&) { return Response::ok(); },
+               kJsonBodyLimit, Credentials::query_access_token};
+  Request q;
+  q.query = {{"access_token", "role:worship_team"}};
+  EXPECT_EQ(run_route(stream, q, auth).status, 200);
+  q.query = {{"access_token", "key"}};
+  EXPECT_EQ(run_route(stream, q, auth).status, 401);
+
+  Route throwing{Method::get, "/v1/t", Permission::anyone, [](Request&) -> Response { throw std::runtime_error("bug"); }};
+  Request t;
+  const Response fault = run_route(throwing, t, auth);
+  EXPECT_EQ(fault.status, 500);
+  EXPECT_EQ(fault.body, R"({"error":"api_unavailable"})");
+
+  Route small{Method::post, "/v1/small", Permission::anyone, [](Request&) { return Response::ok(); }, 10};
+  Request big;
+  big.body = std::string(11, 'x');
+  EXPECT_EQ(run_route(small, big, auth).status, 413);
+}
+
+TEST(AccessChain, EveryRouteOfTheServiceDeclaresTheCataloguePermission) {
+  crypto_init();
+  const auto dir = std::filesystem::temp_directory_path() / ("pelorin-routes-" + std::to_string(::getpid()));
+  Settings settings;
+  settings.data_dir = dir;
+  settings.database_url = "sqlite:" + (dir / "db").string();
+  settings.threads = 1;
+  {
+    App app(settings);
+    std::map<std::string, Permission> declared;
+    for (const auto& r : app.routes().routes()) {
+      const char* m = r.method == Method::get ? "GET " : r.method == Method::post ? "POST " : r.method == Method::patch ? "PATCH " : r.method == Method::put ? "PUT " : "DELETE ";
+      declared[m + r.pattern] = r.permission;
+      EXPECT_EQ(r.pattern.rfind("/v1/", 0), 0u) << r.pattern;
+    }
+    const std::map<std::string, Permission> expected = {
+        {"GET /v1/health", Permission::anyone},
+        {"POST /v1/auth/register", Permission::anyone},
+        {"POST /v1/auth/login", Permission::anyone},
+        {"POST /v1/auth/refresh", Permission::anyone},
+        {"POST /v1/auth/forgot-password", Permission::anyone},
+        {"POST /v1/auth/reset-password", Permission::anyone},
+        {"GET /v1/auth/session", Permission::signed_in},
+        {"GET /v1/admin/users", Permission::edit},
+        {"PATCH /v1/admin/users/{id}", Permission::edit},
+        {"DELETE /v1/admin/users/{id}", Permission::edit},
+        {"POST /v1/uploads", Permission::upload},
+        {"POST /v1/uploads/init", Permission::upload},
+        {"POST /v1/uploads/{uploadId}/chunks/{index}", Permission::upload},
+        {"POST /v1/uploads/{uploadId}/complete", Permission::upload},
+        {"GET /v1/blobs/{blobId}/content", Permission::download},
+        {"GET /v1/blobs/{blobId}/preview.pptx", Permission::download},
+    };
+    for (const auto& [route, permission] : expected) {
+      ASSERT_TRUE(declared.count(route)) << route;
+      EXPECT_EQ(declared[route], permission) << route;
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
