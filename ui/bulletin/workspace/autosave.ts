@@ -31,6 +31,11 @@ export interface AutoSaveHost {
   applyAnswer(fields: Partial<BulletinRecord>, updatedAt: string | undefined): void;
   /** Which section is being saved (null when none) and whether a save runs. */
   reportStatus(busySection: string | null, running: boolean): void;
+  /**
+   * The service refused to move the bulletin onto a date another bulletin has; the open
+   * record goes back to the confirmed date so the other edits can still be saved.
+   */
+  dateTaken(confirmedDate: string): void;
   /** Turns a record answered by the service into the in-memory form. */
   normalise(raw: unknown): BulletinRecord;
 }
@@ -186,8 +191,13 @@ export class AutoSaver {
           host.applyAnswer(autoSavedFields(confirmed), answer.updatedAt);
         }
       }
-    } catch {
+    } catch (error) {
       this.furtherNeeded = true;
+      // Retrying cannot help here, and every other edit would wait behind it for good.
+      const confirmedDate = this.confirmed?.serviceDate;
+      if ('serviceDate' in body && confirmedDate && error instanceof Error && error.message === 'bulletin_exists') {
+        host.dateTaken(confirmedDate);
+      }
     } finally {
       this.inFlight = null;
       host.reportStatus(null, false);

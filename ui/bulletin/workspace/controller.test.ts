@@ -213,6 +213,29 @@ describe('automatic save', () => {
     expect(t.ws.getState().list.find((b) => b.id === id)?.serviceDate).toBe('2026-08-09');
   });
 
+  it('a date another bulletin took meanwhile is refused once and the other edits still save', async () => {
+    const t = setup();
+    await t.ws.open();
+    const id = t.ws.getState().selectedId!;
+    t.ws.setField('serviceDate', '2026-08-09');
+    t.ws.setField('verseOfWeek', 'keep me');
+    t.service.add('2026-08-09'); // a colleague was quicker
+    const patch = t.service.patch.bind(t.service);
+    t.service.patch = async (bid, body) => {
+      if (body.serviceDate === '2026-08-09') {
+        t.service.calls.push({ method: 'patch', id: bid, body });
+        throw new Error('bulletin_exists');
+      }
+      return patch(bid, body);
+    };
+    await t.clock.advance(1800 * 2);
+    expect(t.ws.getState()).toMatchObject({ errorLine: 'bulletin_exists' });
+    expect(t.ws.getState().record).toMatchObject({ serviceDate: '2026-07-19', verseOfWeek: 'keep me' });
+    expect(t.service.records.get(id)).toMatchObject({ serviceDate: '2026-07-19', verseOfWeek: 'keep me' });
+    await t.clock.advance(1800 * 3);
+    expect(t.patches()).toHaveLength(2);
+  });
+
   it('ignores a clean draft older than the record', async () => {
     const t = setup();
     const record = t.service.add('2026-07-19', { verseOfWeek: 'newer on the service' });

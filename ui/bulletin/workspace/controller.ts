@@ -148,6 +148,11 @@ export class WorkspaceController {
         this.changeRecord({ ...record, ...fields, updatedAt });
       },
       reportStatus: (busySection, running) => this.update({ busySection, autoSaving: running }),
+      dateTaken: (confirmedDate) => {
+        const record = this.state.record;
+        if (record) this.changeRecord({ ...record, serviceDate: confirmedDate });
+        this.update({ errorLine: 'bulletin_exists' });
+      },
       normalise: (raw) => this.normalise(raw),
     });
   }
