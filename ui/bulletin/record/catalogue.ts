@@ -172,7 +172,6 @@ export const UNUSED_SLIDES: readonly number[] = [3, 7, 9, 21, 22, 23];
 
 export const ANNOUNCEMENT_PREFIX = 'announcement:';
 export const CUSTOM_PREFIX = 'custom:';
-export const TEMPLATE_THEME_PREFIX = 'template:theme:';
 
 export function isAnnouncementSectionId(id: string): boolean {
   return id.startsWith(ANNOUNCEMENT_PREFIX) && id.length > ANNOUNCEMENT_PREFIX.length;

@@ -140,3 +140,18 @@ export function themeCategorySection(category: unknown): string | null {
 export function isThemeCategory(category: unknown): boolean {
   return themeCategorySection(category) !== null;
 }
+
+export const TEMPLATE_THEME_PREFIX = 'template:theme:';
+
+/** `template:theme:` + key, standing for the service's built-in template of an option. */
+export function templateThemeRef(key: string): string | null {
+  const valid = isHolidayKey(key) || (isActivityKey(key) && key !== 'baptism') || isCustomOptionKey(key);
+  return valid ? TEMPLATE_THEME_PREFIX + key : null;
+}
+
+/** The option key of a `template:theme:` reference, or null when it is not a valid one. */
+export function templateThemeKey(ref: unknown): string | null {
+  if (typeof ref !== 'string' || !ref.startsWith(TEMPLATE_THEME_PREFIX)) return null;
+  const key = ref.slice(TEMPLATE_THEME_PREFIX.length);
+  return templateThemeRef(key) ? key : null;
+}

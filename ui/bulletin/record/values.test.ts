@@ -8,6 +8,7 @@ import {
   weeklyMeetingVariant,
   writeBirthdayNames,
 } from './values';
+import { templateThemeKey, templateThemeRef } from './options';
 
 describe('birthday names', () => {
   const july = new Date(2026, 6, 1);
@@ -70,5 +71,19 @@ describe('small readers', () => {
   it('override signature ignores empty values and key order', () => {
     expect(overrideSignature({ offering: 'b2', cover: 'b1', birthday: '' })).toBe('cover:b1|offering:b2');
     expect(overrideSignature(undefined)).toBe('');
+  });
+});
+
+describe('template references', () => {
+  it.each([
+    ['christmas', 'template:theme:christmas'],
+    ['outing', 'template:theme:outing'],
+    ['custom_abc123', 'template:theme:custom_abc123'],
+    ['baptism', null],
+    ['thanks', null],
+    ['custom_ab', null],
+  ])('%s → %s', (key, ref) => {
+    expect(templateThemeRef(key)).toBe(ref);
+    expect(templateThemeKey(`template:theme:${key}`)).toBe(ref ? key : null);
   });
 });
