@@ -2,6 +2,7 @@
 // change it, all routed through the one controller.
 import type { MessageKey } from '../../i18n';
 import type { BulletinEditing } from '../editors';
+import { hasTemplateSlides, validActivityKey } from '../record';
 import type { WorkspaceController, WorkspaceState } from './controller';
 
 export function editingOf(
@@ -33,5 +34,20 @@ export function editingOf(
     refreshPreview: () => undefined,
     scrollPreviewToSlide: (slide) => controller.setCurrentSlide(slide),
     openRecordForDate: (date) => controller.openRecordForDate(date),
+    // Until the slide editing panel exists, "Edit slides" shows the section's slides in the
+    // preview (as the compact layout always does) rather than opening an empty window.
+    editSlides: (sectionKey) => {
+      const key = slidesKeyOf(sectionKey, record.activitySelection);
+      if (key) options.onSelect(key === 'baptism' ? 'activities' : key);
+    },
   };
+}
+
+/**
+ * The key under which a section's replacement slides are kept, or null when the section has
+ * no slides of its own to edit.
+ */
+export function slidesKeyOf(sectionId: string, activitySelection: string): string | null {
+  const key = sectionId === 'activities' && validActivityKey(activitySelection) === 'baptism' ? 'baptism' : sectionId;
+  return hasTemplateSlides(key) ? key : null;
 }
