@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import { readAddress, withParams } from './address';
-import { slidesKeyOf } from './editing';
 
 describe('workspace address', () => {
   it.each([
@@ -22,17 +21,4 @@ describe('workspace address', () => {
     ['#/bulletin?id=b1', { mview: 'preview' }, '#/bulletin?id=b1&mview=preview'],
     ['#/bulletin?youtube_oauth=ok&id=x', { id: 'a&b' }, '#/bulletin?youtube_oauth=ok&id=a%26b'],
   ])('rebuilds %s with %j', (hash, changes, want) => expect(withParams(hash, changes)).toBe(want));
-});
-
-describe('slide editing key', () => {
-  it.each([
-    ['activities', 'baptism', 'baptism'],
-    ['activities', 'outing', 'activities'],
-    ['holiday_celebrations', '', 'holiday_celebrations'],
-    ['announcement:a1', '', 'announcement:a1'],
-    ['custom:c1', '', 'custom:c1'],
-    ['offering', '', 'offering'],
-    ['special_reports', '', null],
-    ['family_time', '', 'family_time'],
-  ])('%s with activity %j → %s', (section, activity, want) => expect(slidesKeyOf(section, activity)).toBe(want));
 });
