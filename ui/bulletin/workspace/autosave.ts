@@ -114,13 +114,16 @@ export class AutoSaver {
 
   /** Runs after every change of the open record. */
   changed(record: BulletinRecord): void {
-    if (record.id !== this.bulletinId) return;
     const { drafts } = this.host;
+    const current = record.id === this.bulletinId;
+    // An edit made while another bulletin is loading still lands in its own draft, and is
+    // sent when that bulletin is opened again.
     drafts.write(record.id, autoSavedFields(record), {
       remoteUpdatedAt: record.updatedAt ?? null,
       dirty: true,
-      ...(this.confirmed ? { baseFields: this.confirmed } : {}),
+      ...(current && this.confirmed ? { baseFields: this.confirmed } : {}),
     });
+    if (!current) return;
     const fingerprint = recordFingerprint(record);
     if (fingerprint === this.baseline) {
       drafts.markClean(record.id, record.updatedAt);

@@ -236,6 +236,22 @@ describe('automatic save', () => {
     expect(t.patches()).toHaveLength(2);
   });
 
+  it('keeps an edit made while another bulletin loads for the next opening', async () => {
+    const t = setup();
+    const other = t.service.add('2026-08-02');
+    await t.ws.open();
+    const id = t.ws.getState().selectedId!;
+    const switching = t.ws.selectBulletin(other.id);
+    t.ws.setField('verseOfWeek', 'typed while switching');
+    await switching;
+    await t.clock.advance(5000);
+    expect(t.patches()).toHaveLength(0);
+    await t.ws.selectBulletin(id);
+    expect(t.ws.getState().record?.verseOfWeek).toBe('typed while switching');
+    await t.clock.advance(1800);
+    expect(t.patches().map((c) => [c.id, c.body])).toEqual([[id, { verseOfWeek: 'typed while switching' }]]);
+  });
+
   it('ignores a clean draft older than the record', async () => {
     const t = setup();
     const record = t.service.add('2026-07-19', { verseOfWeek: 'newer on the service' });
