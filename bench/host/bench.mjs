@@ -2,21 +2,37 @@
 // the page reports, resident memory after start, the same page in headless Chromium,
 // and the floor (a bare WebKitGTK window with a one-line page). Medians of 5 runs after
 // one warm-up run each. Prints figures only; asserts nothing.
-import { spawn } from 'node:child_process';
-import { createServer } from 'node:http';
-import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { extname, join, resolve } from 'node:path';
-import { freshProfile, memoryOf, repoRoot, sleep, startDisplay, startHost } from '../../e2e/host/driver.mjs';
+import { spawn } from "node:child_process";
+import { createServer } from "node:http";
+import {
+  cpSync,
+  existsSync,
+  mkdtempSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
+import { tmpdir } from "node:os";
+import { extname, join, resolve } from "node:path";
+import {
+  freshProfile,
+  makeContentDir,
+  memoryOf,
+  repoRoot,
+  sleep,
+  startDisplay,
+  startHost,
+  startReportServer,
+} from "../../e2e/host/driver.mjs";
 
 const RUNS = 5;
-const bin = process.env.PELORIN_BIN_DIR || join(repoRoot, 'build/bin');
-const hostBinary = join(bin, 'pelorin');
-const floorBinary = join(bin, 'pelorin-bench-floor');
-const uiDist = process.env.PELORIN_UI_DIST || join(repoRoot, 'ui/dist');
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const bin = process.env.PELORIN_BIN_DIR || join(repoRoot, "build/bin");
+const hostBinary = join(bin, "pelorin");
+const floorBinary = join(bin, "pelorin-bench-floor");
+const uiDist = process.env.PELORIN_UI_DIST || join(repoRoot, "ui/dist");
+const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
 
-for (const needed of [hostBinary, floorBinary, join(uiDist, 'index.html')]) {
+for (const needed of [hostBinary, floorBinary, join(uiDist, "index.html")]) {
   if (!existsSync(needed)) {
     console.error(`bench/host: ${needed} is missing; run make build first`);
     process.exit(1);
@@ -37,37 +53,55 @@ const reporter = (base) => `<script>(() => {
   poll();
 })();</script>`;
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml', '.woff2': 'font/woff2', '.png': 'image/png' };
+const types = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".svg": "image/svg+xml",
+  ".woff2": "font/woff2",
+  ".png": "image/png",
+};
 
 async function startServer() {
   let waiting = new Map();
   let staticRoot = null;
   const server = createServer((req, res) => {
     const chunks = [];
-    req.on('data', (c) => chunks.push(c));
-    req.on('end', () => {
-      const url = new URL(req.url, 'http://127.0.0.1');
-      if (url.pathname.startsWith('/report/')) {
+    req.on("data", (c) => chunks.push(c));
+    req.on("end", () => {
+      const url = new URL(req.url, "http://127.0.0.1");
+      if (url.pathname.startsWith("/report/")) {
         const kind = url.pathname.slice(8);
         waiting.get(kind)?.(Number(Buffer.concat(chunks).toString()));
         waiting.delete(kind);
-        res.writeHead(204, { 'access-control-allow-origin': '*' });
+        res.writeHead(204, { "access-control-allow-origin": "*" });
         res.end();
         return;
       }
-      const file = join(staticRoot, url.pathname === '/' ? 'index.html' : url.pathname);
-      const path = existsSync(file) && file.startsWith(staticRoot) ? file : join(staticRoot, 'index.html');
-      res.writeHead(200, { 'content-type': types[extname(path)] ?? 'application/octet-stream' });
+      const file = join(
+        staticRoot,
+        url.pathname === "/" ? "index.html" : url.pathname,
+      );
+      const path =
+        existsSync(file) && file.startsWith(staticRoot)
+          ? file
+          : join(staticRoot, "index.html");
+      res.writeHead(200, {
+        "content-type": types[extname(path)] ?? "application/octet-stream",
+      });
       res.end(readFileSync(path));
     });
   });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  await new Promise((r) => server.listen(0, "127.0.0.1", r));
   return {
     base: `http://127.0.0.1:${server.address().port}`,
     serve: (root) => (staticRoot = resolve(root)),
     expect: (kind, timeoutMs = 30000) =>
       new Promise((res) => {
-        const timer = setTimeout(() => (waiting.delete(kind), res(null)), timeoutMs);
+        const timer = setTimeout(
+          () => (waiting.delete(kind), res(null)),
+          timeoutMs,
+        );
         waiting.set(kind, (at) => (clearTimeout(timer), res(at)));
       }),
     reset: () => (waiting = new Map()),
@@ -76,16 +110,25 @@ async function startServer() {
 }
 
 function pageCopy(source, base) {
-  const dir = mkdtempSync(join(tmpdir(), 'pelorin-bench-page-'));
+  const dir = mkdtempSync(join(tmpdir(), "pelorin-bench-page-"));
   cpSync(source, dir, { recursive: true });
-  const index = join(dir, 'index.html');
-  writeFileSync(index, readFileSync(index, 'utf8').replace(/<head[^>]*>/i, (head) => head + reporter(base)));
+  const index = join(dir, "index.html");
+  writeFileSync(
+    index,
+    readFileSync(index, "utf8").replace(
+      /<head[^>]*>/i,
+      (head) => head + reporter(base),
+    ),
+  );
   return dir;
 }
 
 function onePage(base) {
-  const dir = mkdtempSync(join(tmpdir(), 'pelorin-bench-one-'));
-  writeFileSync(join(dir, 'index.html'), `<!doctype html><html><head>${reporter(base)}</head><body>Pelorin</body></html>`);
+  const dir = mkdtempSync(join(tmpdir(), "pelorin-bench-one-"));
+  writeFileSync(
+    join(dir, "index.html"),
+    `<!doctype html><html><head>${reporter(base)}</head><body>Pelorin</body></html>`,
+  );
   return dir;
 }
 
@@ -93,16 +136,23 @@ const median = (xs) => {
   const v = xs.filter((x) => x !== null).sort((a, b) => a - b);
   return v.length ? v[Math.floor(v.length / 2)] : null;
 };
-const ms = (x) => (x === null ? 'n/a' : `${Math.round(x)} ms`);
+const ms = (x) => (x === null ? "n/a" : `${Math.round(x)} ms`);
 
-async function measure(label, server, start, { withMark = false, memory = false } = {}) {
+async function measure(
+  label,
+  server,
+  start,
+  { withMark = false, memory = false } = {},
+) {
   const paints = [];
   const marks = [];
   const rss = [];
   for (let i = 0; i <= RUNS; i++) {
     server.reset();
-    const paint = server.expect('paint');
-    const mark = withMark ? server.expect('mark', 20000) : Promise.resolve(null);
+    const paint = server.expect("paint");
+    const mark = withMark
+      ? server.expect("mark", 20000)
+      : Promise.resolve(null);
     const run = start();
     const paintAt = await paint;
     const markAt = await mark;
@@ -117,20 +167,24 @@ async function measure(label, server, start, { withMark = false, memory = false 
   const line = [`${label}: first paint ${ms(median(paints))}`];
   if (withMark) line.push(`first-screen mark ${ms(median(marks))}`);
   if (memory) {
-    const mb = (field) => `${Math.round(median(rss.map((r) => r[field])) / 1024)} MB`;
-    line.push(`resident ${mb('ownRss')} own, ${mb('treeRss')} with its web processes (proportional ${mb('treePss')})`);
+    const mb = (field) =>
+      `${Math.round(median(rss.map((r) => r[field])) / 1024)} MB`;
+    line.push(
+      `resident ${mb("ownRss")} own, ${mb("treeRss")} with its web processes (proportional ${mb("treePss")})`,
+    );
   }
-  console.log(line.join(', '));
+  console.log(line.join(", "));
   return { paint: median(paints), mark: median(marks) };
 }
 
 function process_(child, startedAt) {
-  const exited = new Promise((r) => child.on('exit', r));
+  const exited = new Promise((r) => child.on("exit", r));
   return {
     pid: child.pid,
     startedAt,
     stop: () => {
-      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+      if (child.exitCode === null && child.signalCode === null)
+        child.kill("SIGTERM");
       return exited;
     },
   };
@@ -141,42 +195,121 @@ const server = await startServer();
 const profile = freshProfile();
 const temp = [];
 try {
-  const env = { ...process.env, ...profile.env, DISPLAY: display.display, NO_AT_BRIDGE: '1', GTK_A11Y: 'none' };
-  console.log(`bench/host: median of ${RUNS} runs after a warm-up, Xvfb ${display.display}`);
+  const env = {
+    ...process.env,
+    ...profile.env,
+    DISPLAY: display.display,
+    NO_AT_BRIDGE: "1",
+    GTK_A11Y: "none",
+  };
+  console.log(
+    `bench/host: median of ${RUNS} runs after a warm-up, Xvfb ${display.display}`,
+  );
 
   server.serve(temp[temp.push(onePage(server.base)) - 1]);
   const floor = await measure(
-    'bare WebKitGTK window, one-line page (floor)',
+    "bare WebKitGTK window, one-line page (floor)",
     server,
-    () => process_(spawn(floorBinary, [`${server.base}/index.html`], { env, stdio: 'ignore' }), Date.now()),
+    () =>
+      process_(
+        spawn(floorBinary, [`${server.base}/index.html`], {
+          env,
+          stdio: "ignore",
+        }),
+        Date.now(),
+      ),
     { memory: true },
   );
 
   const oneLine = temp[temp.push(onePage(server.base)) - 1];
-  await measure('host, one-line page', server, () => {
-    const h = startHost({ display: display.display, profile, contentDir: oneLine, binary: hostBinary });
-    return { pid: h.child.pid, startedAt: h.startedAt, stop: h.stop };
-  }, { memory: true });
+  await measure(
+    "host, one-line page",
+    server,
+    () => {
+      const h = startHost({
+        display: display.display,
+        profile,
+        contentDir: oneLine,
+        binary: hostBinary,
+      });
+      return { pid: h.child.pid, startedAt: h.startedAt, stop: h.stop };
+    },
+    { memory: true },
+  );
 
   const ui = temp[temp.push(pageCopy(uiDist, server.base)) - 1];
-  const host = await measure('host, interface', server, () => {
-    const h = startHost({ display: display.display, profile, contentDir: ui, binary: hostBinary });
-    return { pid: h.child.pid, startedAt: h.startedAt, stop: h.stop };
-  }, { withMark: true, memory: true });
+  const host = await measure(
+    "host, interface",
+    server,
+    () => {
+      const h = startHost({
+        display: display.display,
+        profile,
+        contentDir: ui,
+        binary: hostBinary,
+      });
+      return { pid: h.child.pid, startedAt: h.startedAt, stop: h.stop };
+    },
+    { withMark: true, memory: true },
+  );
 
   server.serve(ui);
-  const userData = temp[temp.push(mkdtempSync(join(tmpdir(), 'pelorin-bench-chromium-'))) - 1];
-  await measure('headless Chromium, interface', server, () =>
-    process_(
-      spawn(chromium, ['--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run', `--user-data-dir=${userData}`,
-        '--window-size=1280,840', `${server.base}/index.html`], { env, stdio: 'ignore' }),
-      Date.now(),
-    ),
+  const userData =
+    temp[temp.push(mkdtempSync(join(tmpdir(), "pelorin-bench-chromium-"))) - 1];
+  await measure(
+    "headless Chromium, interface",
+    server,
+    () =>
+      process_(
+        spawn(
+          chromium,
+          [
+            "--headless=new",
+            "--no-sandbox",
+            "--disable-gpu",
+            "--no-first-run",
+            `--user-data-dir=${userData}`,
+            "--window-size=1280,840",
+            `${server.base}/index.html`,
+          ],
+          { env, stdio: "ignore" },
+        ),
+        Date.now(),
+      ),
     { withMark: true },
   );
 
+  // Bytes through the channel: a 10 MiB download saved, a 10 MiB body fetched by the host.
+  const loopback = await startReportServer();
+  const size = 10 * 1024 * 1024;
+  const page = makeContentDir({
+    mode: "throughput",
+    report: loopback.base,
+    echo: loopback.base,
+    size,
+    rounds: RUNS,
+    downloadDir: join(profile.home, "bench-downloads"),
+  });
+  temp.push(page);
+  const h = startHost({
+    display: display.display,
+    profile,
+    contentDir: page,
+    binary: hostBinary,
+  });
+  const times = await loopback.report("throughput", 120000).catch(() => null);
+  await h.stop();
+  await loopback.close();
+  if (times) {
+    console.log(
+      `channel, 10 MiB: save_download ${ms(median(times.save))}, http_fetch body ${ms(median(times.fetch))}`,
+    );
+  }
+
   if (floor.paint !== null && host.paint !== null) {
-    console.log(`host interface first paint / floor: ${(host.paint / floor.paint).toFixed(2)}x (aim: within 1.4x, under 500 ms; resident under 120 MB)`);
+    console.log(
+      `host interface first paint / floor: ${(host.paint / floor.paint).toFixed(2)}x (aim: within 1.4x, under 500 ms; resident under 120 MB)`,
+    );
   }
 } finally {
   await server.close();

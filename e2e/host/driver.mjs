@@ -63,6 +63,11 @@ export async function startReportServer() {
         res.on("close", () => clearTimeout(timer));
         return;
       }
+      if (url.pathname === "/bytes") {
+        res.writeHead(200, { "content-type": "application/octet-stream" });
+        res.end(Buffer.alloc(Number(url.searchParams.get("n")), 1));
+        return;
+      }
       if (url.pathname === "/echo") {
         res.writeHead(200, {
           "content-type": "application/json",
