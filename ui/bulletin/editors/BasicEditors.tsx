@@ -99,12 +99,12 @@ export function OfferingEditor({ editing }: Props) {
         disabled={!canManage}
         onCommit={(text) => editing.setField('offeringOtherAmount', text)}
       />
-      <label className="field">
+      <div className="field">
         <span className="field-label">{t('bulletin.offeringTotal')}</span>
         <output className="field-output" data-testid="offering-total">
           {total}
         </output>
-      </label>
+      </div>
     </div>
   );
 }

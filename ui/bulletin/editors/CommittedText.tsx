@@ -95,9 +95,11 @@ export function CommittedText({
   };
 
   return (
-    <label className="field" htmlFor={id}>
-      <span className="field-label">{label}</span>
+    <div className="field">
+      <label className="field-label" htmlFor={id}>
+        {label}
+      </label>
       {multiline ? <textarea rows={rows} {...shared} /> : <input type="text" {...shared} />}
-    </label>
+    </div>
   );
 }

@@ -26,8 +26,10 @@ export function SelectField({
 }) {
   const id = useId();
   return (
-    <label className="field" htmlFor={id}>
-      <span className="field-label">{label}</span>
+    <div className="field">
+      <label className="field-label" htmlFor={id}>
+        {label}
+      </label>
       <select
         id={id}
         value={value}
@@ -42,7 +44,7 @@ export function SelectField({
           </option>
         ))}
       </select>
-    </label>
+    </div>
   );
 }
 

@@ -72,9 +72,14 @@ export function ActionMenu({
     };
     window.addEventListener('keydown', onKey);
     window.addEventListener('mousedown', onPress);
-    window.addEventListener('scroll', onScroll, true);
     window.addEventListener('resize', onClose);
+    // A scroll that was already under way when the menu opened (bringing its button into
+    // view) is reported a frame later; only scrolls after that close the menu.
+    let frame = requestAnimationFrame(() => {
+      frame = requestAnimationFrame(() => window.addEventListener('scroll', onScroll, true));
+    });
     return () => {
+      cancelAnimationFrame(frame);
       window.removeEventListener('keydown', onKey);
       window.removeEventListener('mousedown', onPress);
       window.removeEventListener('scroll', onScroll, true);

@@ -142,7 +142,6 @@ export function Stepper({ editing }: { readonly editing: BulletinEditing }) {
           ...(peerIndex !== null ? drag.rowStyle(peerIndex) : {}),
         }}
         onContextMenu={onContextMenu(entry)}
-        title={canManage ? t('bulletin.sectionContextMenuHint') : undefined}
       >
         {sortablePeer && (
           <button
@@ -162,6 +161,7 @@ export function Stepper({ editing }: { readonly editing: BulletinEditing }) {
           type="button"
           className="stepper__entry"
           aria-current={entry.id === current ? 'step' : undefined}
+          title={canManage ? t('bulletin.sectionContextMenuHint') : undefined}
           onClick={() => select(entry.id)}
         >
           <span className="stepper__number" aria-hidden={entry.number === '·'}>
