@@ -221,37 +221,25 @@ try {
     { memory: true },
   );
 
+  const hostRun = (contentDir) => () => {
+    const h = startHost({
+      display: display.display,
+      profile,
+      contentDir,
+      binary: hostBinary,
+    });
+    return { pid: h.child.pid, startedAt: h.startedAt, stop: h.stop };
+  };
   const oneLine = temp[temp.push(onePage(server.base)) - 1];
-  await measure(
-    "host, one-line page",
-    server,
-    () => {
-      const h = startHost({
-        display: display.display,
-        profile,
-        contentDir: oneLine,
-        binary: hostBinary,
-      });
-      return { pid: h.child.pid, startedAt: h.startedAt, stop: h.stop };
-    },
-    { memory: true },
-  );
+  await measure("host, one-line page", server, hostRun(oneLine), {
+    memory: true,
+  });
 
   const ui = temp[temp.push(pageCopy(uiDist, server.base)) - 1];
-  const host = await measure(
-    "host, interface",
-    server,
-    () => {
-      const h = startHost({
-        display: display.display,
-        profile,
-        contentDir: ui,
-        binary: hostBinary,
-      });
-      return { pid: h.child.pid, startedAt: h.startedAt, stop: h.stop };
-    },
-    { withMark: true, memory: true },
-  );
+  const host = await measure("host, interface", server, hostRun(ui), {
+    withMark: true,
+    memory: true,
+  });
 
   server.serve(ui);
   const userData =
