@@ -1,6 +1,3 @@
-import { mkdirSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { test, expect } from '../support/fixtures';
 import {
   addUser,
@@ -11,8 +8,26 @@ import {
   openWorkspace,
   registerAdmin,
   sectionAction,
+  shot,
   signIn,
 } from './editors/driver';
+
+// Every section whose editor has controls of its own.
+const EDITOR_SECTIONS = [
+  'cover',
+  'pre_service',
+  'scripture',
+  'offering',
+  'birthday',
+  'holiday_celebrations',
+  'activities',
+  'weekly_meetings',
+  'staff_meeting',
+  'rotation',
+  'future_testimony',
+  'service_roster',
+  'doxology',
+];
 
 test('a manager fills every editor once and finds every value again from the service', async ({
   browser,
@@ -193,21 +208,7 @@ test('a worship-team member sees every editor and can change nothing', async ({ 
   await expect(page.getByTestId('stepper').locator('.stepper__handle')).toHaveCount(0);
   const writes: string[] = [];
   page.on('request', (r) => ['PATCH', 'PUT', 'POST'].includes(r.method()) && writes.push(r.url()));
-  for (const section of [
-    'cover',
-    'pre_service',
-    'scripture',
-    'offering',
-    'birthday',
-    'holiday_celebrations',
-    'activities',
-    'weekly_meetings',
-    'staff_meeting',
-    'rotation',
-    'future_testimony',
-    'service_roster',
-    'doxology',
-  ]) {
+  for (const section of EDITOR_SECTIONS) {
     const editor = await openSection(page, section);
     const controls = editor.locator('input:not([type=file]), select, textarea');
     expect(await controls.count(), section).toBeGreaterThan(0);
@@ -216,20 +217,6 @@ test('a worship-team member sees every editor and can change nothing', async ({ 
   }
   expect(writes.filter((url) => url.includes('/v1/bulletins'))).toEqual([]);
 });
-
-const EDITOR_SECTIONS = [
-  'cover',
-  'pre_service',
-  'scripture',
-  'offering',
-  'birthday',
-  'holiday_celebrations',
-  'activities',
-  'weekly_meetings',
-  'staff_meeting',
-  'service_roster',
-  'doxology',
-];
 
 for (const language of ['en', 'zh-TW']) {
   test(`every editor drawn in ${language}`, async ({ browser, freshService }) => {
@@ -240,13 +227,9 @@ for (const language of ['en', 'zh-TW']) {
     await page.evaluate((lang) => localStorage.setItem('locale', lang), language);
     await openWorkspace(page);
     await page.reload();
-    const shots = process.env.PELORIN_SHOTS ?? join(tmpdir(), 'shots');
-    mkdirSync(shots, { recursive: true });
     for (const section of EDITOR_SECTIONS) {
       await openSection(page, section);
-      await page.screenshot({
-        path: join(shots, `editor-${language}-${section}.png`),
-      });
+      await shot(page, `editor-${language}-${section}`);
     }
   });
 }

@@ -5,11 +5,10 @@ import {
   openWorkspace,
   registerAdmin,
   sectionAction,
+  shot,
   signIn,
   stepperRow,
 } from './editors/driver';
-
-test.describe.configure({ mode: 'serial' });
 
 test('hiding the testimony week sends its mirror flag and shows it as hidden', async ({ browser, freshService }) => {
   test.skip(!freshService.real, 'needs the real service');
@@ -18,6 +17,11 @@ test('hiding the testimony week sends its mirror flag and shows it as hidden', a
   await signIn(page, admin);
   await openWorkspace(page);
   const hidden = bulletinWrite(page, 'PATCH', (body) => Array.isArray(body.hiddenSections));
+  await stepperRow(page, 'testimony_week').click({ button: 'right' });
+  await expect(page.getByTestId('section-menu')).toBeVisible();
+  await shot(page, 'stepper-menu');
+  await page.keyboard.press('Escape');
+  await expect(page.getByTestId('section-menu')).toHaveCount(0);
   await sectionAction(page, 'testimony_week', 'Hide section');
   const request = (await hidden).request().postDataJSON();
   expect(request).toEqual({

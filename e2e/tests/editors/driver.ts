@@ -1,5 +1,7 @@
 // Steps a person takes in the bulletin workspace, so the scenarios read like the user's story.
 import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Browser, Locator, Page } from '@playwright/test';
 import { expect, type Service } from '../../support/fixtures';
@@ -89,4 +91,11 @@ export function bulletinWrite(
       return false;
     }
   });
+}
+
+/** A screenshot to look at (not compared): PELORIN_SHOTS, else a folder in the temp dir. */
+export async function shot(page: Page, name: string): Promise<void> {
+  const folder = process.env.PELORIN_SHOTS ?? join(tmpdir(), 'shots');
+  mkdirSync(folder, { recursive: true });
+  await page.screenshot({ path: join(folder, `${name}.png`) });
 }

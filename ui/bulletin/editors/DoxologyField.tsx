@@ -33,7 +33,6 @@ export function DoxologyField({ editing }: { readonly editing: BulletinEditing }
 
   return (
     <div className="editor">
-      <h3 className="editor-group__title">{t('bulletin.sections.doxology')}</h3>
       <Hint>{t('bulletin.doxologyYoutubeHint')}</Hint>
       <CommittedText
         key={generation}
