@@ -431,6 +431,19 @@ describe('writes other than the automatic save', () => {
     expect(t.ws.getState().record?.verseOfWeek).toBe('kept');
   });
 
+  it('the explicit save keeps an edit still waiting for the automatic save, and saves it next', async () => {
+    const t = setup();
+    await t.ws.open();
+    const id = t.ws.getState().selectedId!;
+    t.ws.setField('verseOfWeek', 'typed just before Save');
+    await t.clock.advance(500);
+    await t.ws.explicitSave({ hiddenSections: ['department_reports'] }, false);
+    expect(t.ws.getState().record?.verseOfWeek).toBe('typed just before Save');
+    await t.clock.advance(1800);
+    expect(t.patches().at(-1)!.body).toMatchObject({ verseOfWeek: 'typed just before Save' });
+    expect(t.service.records.get(id)!.verseOfWeek).toBe('typed just before Save');
+  });
+
   it('slides saved in another window replace the map, select the section and need no save', async () => {
     const t = setup();
     await t.ws.open();

@@ -379,8 +379,13 @@ export class WorkspaceController {
         answer = await this.deps.service.putAnnouncements(record.id, items);
       }
       const saved = this.normalise(answer);
+      // Edits the answer does not hold yet (typed while it was on its way, or still waiting for
+      // the automatic save) stay on top of it and go out with the next automatic save.
+      const draft = this.drafts.read(saved.id);
       this.autosave.confirm(saved);
-      this.update({ record: saved, announcementList: announcementEntries(saved.announcements) });
+      const kept = draft?.dirty ? mergeDraft(saved, draft).record : saved;
+      this.update({ record: kept, announcementList: announcementEntries(saved.announcements) });
+      if (kept !== saved) this.autosave.changed(kept);
       this.update({ list: await this.deps.service.list(), successLine: 'bulletin.saved' });
     } catch (error) {
       this.fail(error);
