@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <random>
 #include <thread>
 
 #include "tests/server_fixture.h"
@@ -282,6 +283,39 @@ TEST_F(BulletinsHttp, StreamRefusesBadCredentialsPlainlyAndUnknownBulletins) {
     StreamClient s(server->base_url(), c.path, header);
     EXPECT_TRUE(s.wait_for(c.status_line)) << c.what << ": " << s.received;
   }
+}
+
+// Random and mutated bodies on every writing route: each gets an answer with
+// a code, the service keeps running, and the record stays readable.
+TEST_F(BulletinsHttp, RandomAndMutatedRequestsNeverBreakTheService) {
+  const Json b = create();
+  const std::string valid =
+      R"({"verseOfWeek":"v","hiddenSections":["cover"],"customSlides":[{"id":"c","afterSectionId":"cover","title":"t"}],)"
+      R"("sectionAttachments":{"message":[{"blobId":"x"}]},"weeklyMeetingVariant":29,"scriptureBook":"箴言 Proverbs"})";
+  const std::string pieces[] = {"{", "}", "[", "]", "\"", ",", ":", "null", "1e999", "-0", "\\u0000",
+                                "\\ud800", "\xff", "\"serviceDate\":\"2026-02-30\"", "\"announcements\":[{}]",
+                                std::string(1, '\0'), "\"title\":\"\\u0000x\""};
+  const std::pair<const char*, std::string> routes[] = {
+      {"PATCH", path(b)}, {"PUT", path(b, "/announcements")}, {"POST", "/v1/bulletins"}};
+  std::mt19937 rng(7);
+  for (int i = 0; i < 300; ++i) {
+    std::string body = valid;
+    for (int edits = 1 + static_cast<int>(rng() % 4); edits > 0; --edits) {
+      const auto at = rng() % (body.size() + 1);
+      if (rng() % 2)
+        body.insert(at, pieces[rng() % std::size(pieces)]);
+      else
+        body.erase(at, rng() % 8);
+    }
+    if (rng() % 5 == 0) body = R"({"announcements":)" + body + "}";
+    const auto& [method, target] = routes[rng() % std::size(routes)];
+    const auto r = server->call({method, target, body, admin});
+    ASSERT_TRUE(r.status == 200 || r.status == 201 || r.status == 400 || r.status == 409)
+        << method << " " << body << " -> " << r.status << " " << r.body;
+    if (r.status >= 400) EXPECT_FALSE(r.error().empty()) << body;
+  }
+  EXPECT_EQ(server->get(path(b), admin).status, 200);
+  EXPECT_EQ(server->get("/v1/bulletins", admin).status, 200);
 }
 
 // Several instances on one PostgreSQL database: a write on one reaches the

@@ -350,6 +350,8 @@ std::string cut_utf16(std::string_view text, std::size_t limit) {
 bool as_text(const Json& value, std::string& out) {
   if (value.is_string()) {
     out = value.get<std::string>();
+    // U+0000 means nothing in these texts, and PostgreSQL cannot store it.
+    std::erase(out, '\0');
     return true;
   }
   if (value.is_null()) {

@@ -33,7 +33,8 @@ inline constexpr std::size_t kMaxListEntries = 1000;
 // Cuts `text` to at most `limit` UTF-16 code units (the unit the interface
 // counts in), never inside a character.
 std::string cut_utf16(std::string_view text, std::size_t limit);
-// A text member: strings as they are, numbers as their JSON text, null as "".
+// A text member: strings as they are (without U+0000), numbers as their JSON
+// text, null as "".
 // Anything else has no text form.
 bool as_text(const Json& value, std::string& out);
 

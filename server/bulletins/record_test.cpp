@@ -58,6 +58,7 @@ TEST(RecordFields, CoercesWrongShapesTheWayTheInterfaceReadsThem) {
   } cases[] = {
       {"birthdayMonth", 7, "7"},
       {"verseOfWeek", nullptr, ""},
+      {"verseOfWeek", std::string("a\0b", 3), "ab"},
       {"verseOfWeek", true, json(json::value_t::discarded)},
       {"birthdayNames", {{"7", "Ann"}}, R"({"7":"Ann"})"},
       {"showPreServiceChairName", "true", true},

@@ -88,17 +88,21 @@ EventHub::~EventHub() {
 
 bool EventHub::subscribe(const std::string& bulletin_id, std::shared_ptr<Sink> sink) {
   auto stream = std::make_shared<Stream>(std::move(sink), limits_.max_pending_bytes);
+  bool accepted = false;
   {
     std::lock_guard lock(mutex_);
-    if (available_ && count_ < limits_.max_streams) {
+    accepted = available_ && count_ < limits_.max_streams;
+    if (accepted) {
       streams_[bulletin_id].push_back(stream);
       ++count_;
-      stream->send(kSseRetry);
-      return true;
     }
   }
-  stream->send(sse_unavailable(), /*close_after=*/true);
-  return false;
+  // Written outside the lock: a write may complete (or fail) at once.
+  if (accepted)
+    stream->send(kSseRetry);
+  else
+    stream->send(sse_unavailable(), /*close_after=*/true);
+  return accepted;
 }
 
 void EventHub::for_each_stream(const std::function<void(Stream&)>& fn,
