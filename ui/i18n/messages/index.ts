@@ -8,6 +8,7 @@ import bulletinWorkspace from './bulletin-workspace';
 import bulletinEditors from './bulletin-editors';
 import bulletinStepper from './bulletin-stepper';
 import errors from './errors';
+import errorsMore from './errors-more';
 import account from './account';
 import admin from './admin';
 
@@ -18,6 +19,7 @@ export const fragments = [
   bulletinEditors,
   bulletinStepper,
   errors,
+  errorsMore,
   account,
   admin,
 ] as const satisfies readonly MessageFragment[];
