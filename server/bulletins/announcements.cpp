@@ -18,11 +18,13 @@ std::string member(const nlohmann::json& item, const char* name) {
 
 }  // namespace
 
-bool is_theme_category(const std::string& category) { return category.rfind("theme:", 0) == 0; }
+bool is_theme_category(const std::string& category) {
+  return category.rfind("theme:", 0) == 0;
+}
 
 std::vector<Announcement> replace_announcements(const std::vector<Announcement>& existing,
-                                               const nlohmann::json& items,
-                                               const std::function<std::string()>& new_id) {
+                                                const nlohmann::json& items,
+                                                const std::function<std::string()>& new_id) {
   std::vector<Announcement> incoming;
   std::vector<bool> had_id;
   if (items.is_array()) {
@@ -55,7 +57,8 @@ std::vector<Announcement> replace_announcements(const std::vector<Announcement>&
       const bool theme = is_theme_category(a.category);
       for (std::size_t e = 0; e < existing.size(); ++e) {
         const auto& old = existing[e];
-        const bool same_kind = theme ? old.category == a.category : !is_theme_category(old.category);
+        const bool same_kind =
+            theme ? old.category == a.category : !is_theme_category(old.category);
         if (taken[e] || !same_kind) continue;
         taken[e] = true;
         a.id = old.id;

@@ -3,10 +3,9 @@
 // members of the record refer to items as `announcement:<id>`, so an id must
 // survive a save that sends the list without ids.
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace pelorin::server::bulletins {
 
@@ -31,8 +30,8 @@ bool is_theme_category(const std::string& category);
 //   their old order.
 // Categories default to "general"; the position is the index in the result.
 std::vector<Announcement> replace_announcements(const std::vector<Announcement>& existing,
-                                               const nlohmann::json& items,
-                                               const std::function<std::string()>& new_id);
+                                                const nlohmann::json& items,
+                                                const std::function<std::string()>& new_id);
 
 nlohmann::json to_json(const std::vector<Announcement>& list);
 

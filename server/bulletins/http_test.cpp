@@ -2,12 +2,11 @@
 // against the real binary (SQLite, or PostgreSQL when the suite is pointed at
 // one).
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -54,8 +53,10 @@ class StreamClient {
       if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
       char buf[4096];
       const ssize_t n = recv(fd_, buf, sizeof buf, 0);
-      if (n <= 0) closed = true;
-      else received.append(buf, static_cast<size_t>(n));
+      if (n <= 0)
+        closed = true;
+      else
+        received.append(buf, static_cast<size_t>(n));
     }
     return true;
   }
@@ -118,33 +119,56 @@ TestServer* BulletinsHttp::server = nullptr;
 std::string BulletinsHttp::admin;
 
 TEST_F(BulletinsHttp, RecordLifecycleAnswersWithTheDocumentedShapesAndCodes) {
-  const auto created = server->send("POST", "/v1/bulletins", {{"serviceDate", "2026-06-14"}}, admin);
+  const auto created =
+      server->send("POST", "/v1/bulletins", {{"serviceDate", "2026-06-14"}}, admin);
   ASSERT_EQ(created.status, 201) << created.body;
   const Json b = created.json()["bulletin"];
   EXPECT_EQ(b["status"], "draft");
   EXPECT_EQ(b["announcements"], Json::array());
   EXPECT_EQ(created.header("cache-control"), "no-store");
 
-  expect_answers(*server, {
-      {"same date again", {"POST", "/v1/bulletins", R"({"serviceDate":"2026-06-14"})", admin}, 409, "bulletin_exists"},
-      {"no date", {"POST", "/v1/bulletins", "{}", admin}, 400, "invalid_service_date"},
-      {"malformed JSON", {"POST", "/v1/bulletins", "{\"serviceDate\":", admin}, 400, "invalid_json"},
-      {"unknown id", {"GET", "/v1/bulletins/nope", "", admin}, 404, "not_found"},
-      {"patch unknown id", {"PATCH", "/v1/bulletins/nope", "{}", admin}, 404, "not_found"},
-      {"patch malformed", {"PATCH", path(b), "[1,", admin}, 400, "invalid_json"},
-      {"patch not an object", {"PATCH", path(b), "[1]", admin}, 400, "invalid_json"},
-      {"announcements missing", {"PUT", path(b, "/announcements"), "{}", admin}, 400, "invalid_request"},
-      {"bad limit", {"GET", "/v1/bulletins?limit=-3", "", admin}, 400, "invalid_request"},
-      {"no preference yet", {"GET", "/v1/bulletins/scripture-preference?bulletinId=" + b["id"].get<std::string>(), "", admin}, 404, ""},
-      {"no bulletin for preference", {"GET", "/v1/bulletins/scripture-preference", "", admin}, 400, "invalid_request"},
-      {"version of unknown id", {"GET", "/v1/bulletins/nope/version", "", admin}, 404, "not_found"},
-  });
+  expect_answers(
+      *server,
+      {
+          {"same date again",
+           {"POST", "/v1/bulletins", R"({"serviceDate":"2026-06-14"})", admin},
+           409,
+           "bulletin_exists"},
+          {"no date", {"POST", "/v1/bulletins", "{}", admin}, 400, "invalid_service_date"},
+          {"malformed JSON",
+           {"POST", "/v1/bulletins", "{\"serviceDate\":", admin},
+           400,
+           "invalid_json"},
+          {"unknown id", {"GET", "/v1/bulletins/nope", "", admin}, 404, "not_found"},
+          {"patch unknown id", {"PATCH", "/v1/bulletins/nope", "{}", admin}, 404, "not_found"},
+          {"patch malformed", {"PATCH", path(b), "[1,", admin}, 400, "invalid_json"},
+          {"patch not an object", {"PATCH", path(b), "[1]", admin}, 400, "invalid_json"},
+          {"announcements missing",
+           {"PUT", path(b, "/announcements"), "{}", admin},
+           400,
+           "invalid_request"},
+          {"bad limit", {"GET", "/v1/bulletins?limit=-3", "", admin}, 400, "invalid_request"},
+          {"no preference yet",
+           {"GET", "/v1/bulletins/scripture-preference?bulletinId=" + b["id"].get<std::string>(),
+            "", admin},
+           404,
+           ""},
+          {"no bulletin for preference",
+           {"GET", "/v1/bulletins/scripture-preference", "", admin},
+           400,
+           "invalid_request"},
+          {"version of unknown id",
+           {"GET", "/v1/bulletins/nope/version", "", admin},
+           404,
+           "not_found"},
+      });
 
   // A write answers the full record, and list, record and version carry the
   // same stamp.
   const auto patched = server->send(
       "PATCH", path(b),
-      {{"scriptureBook", "箴言 Proverbs"}, {"scriptureReference", "15:1-11"},
+      {{"scriptureBook", "箴言 Proverbs"},
+       {"scriptureReference", "15:1-11"},
        {"customSlides", {{{"id", "c1"}, {"afterSectionId", "cover"}, {"title", "Hi"}}}}},
       admin);
   ASSERT_EQ(patched.status, 200) << patched.body;
@@ -160,12 +184,17 @@ TEST_F(BulletinsHttp, RecordLifecycleAnswersWithTheDocumentedShapesAndCodes) {
   for (const auto& item : list) {
     if (item["id"] != b["id"]) continue;
     listed = true;
-    EXPECT_EQ(item, (Json{{"id", b["id"]}, {"serviceDate", "2026-06-14"}, {"status", "draft"},
-                          {"scriptureBook", "箴言 Proverbs"}, {"scriptureReference", "15:1-11"},
+    EXPECT_EQ(item, (Json{{"id", b["id"]},
+                          {"serviceDate", "2026-06-14"},
+                          {"status", "draft"},
+                          {"scriptureBook", "箴言 Proverbs"},
+                          {"scriptureReference", "15:1-11"},
                           {"updatedAt", stamp}}));
   }
   EXPECT_TRUE(listed);
-  EXPECT_EQ(server->get("/v1/bulletins/scripture-preference?bulletinId=" + b["id"].get<std::string>(), admin)
+  EXPECT_EQ(server
+                ->get("/v1/bulletins/scripture-preference?bulletinId=" + b["id"].get<std::string>(),
+                      admin)
                 .json()["preference"]["scriptureReference"],
             "15:1-11");
 
@@ -179,7 +208,8 @@ TEST_F(BulletinsHttp, ListIsLatestDateFirstAndHonoursTheLimit) {
   const auto all = server->get("/v1/bulletins", admin).json()["bulletins"];
   ASSERT_GE(all.size(), 2u);
   for (std::size_t i = 1; i < all.size(); ++i)
-    EXPECT_GE(all[i - 1]["serviceDate"].get<std::string>(), all[i]["serviceDate"].get<std::string>());
+    EXPECT_GE(all[i - 1]["serviceDate"].get<std::string>(),
+              all[i]["serviceDate"].get<std::string>());
   EXPECT_EQ(server->get("/v1/bulletins?limit=1", admin).json()["bulletins"].size(), 1u);
 }
 
@@ -189,20 +219,34 @@ TEST_F(BulletinsHttp, EveryRouteRefusesTheRolesItDoesNotServe) {
   const std::string worship = server->token_for("worship_team");
   const std::string creator = server->token_for("creator");
   const std::string patch = R"({"verseOfWeek":"x"})";
-  expect_answers(*server, {
-      {"anonymous list", {"GET", "/v1/bulletins", "", ""}, 401, "unauthorized"},
-      {"stale token", {"GET", path(b), "", "not-a-token"}, 401, "unauthorized"},
-      {"member list", {"GET", "/v1/bulletins", "", member}, 403, "bulletin_forbidden"},
-      {"member read", {"GET", path(b), "", member}, 403, "bulletin_forbidden"},
-      {"member version", {"GET", path(b, "/version"), "", member}, 403, "bulletin_forbidden"},
-      {"worship team reads", {"GET", path(b), "", worship}, 200, ""},
-      {"worship team cannot create", {"POST", "/v1/bulletins", R"({"serviceDate":"2031-01-05"})", worship}, 403, "bulletin_forbidden"},
-      {"worship team cannot patch", {"PATCH", path(b), patch, worship}, 403, "bulletin_forbidden"},
-      {"worship team cannot replace announcements", {"PUT", path(b, "/announcements"), R"({"announcements":[]})", worship}, 403, "bulletin_forbidden"},
-      {"worship team cannot ask the preference", {"GET", "/v1/bulletins/scripture-preference?bulletinId=x", "", worship}, 403, "bulletin_forbidden"},
-      {"creator patches", {"PATCH", path(b), patch, creator}, 200, ""},
-      {"creator cannot delete", {"DELETE", path(b), "", creator}, 403, "admin_required"},
-  });
+  expect_answers(
+      *server,
+      {
+          {"anonymous list", {"GET", "/v1/bulletins", "", ""}, 401, "unauthorized"},
+          {"stale token", {"GET", path(b), "", "not-a-token"}, 401, "unauthorized"},
+          {"member list", {"GET", "/v1/bulletins", "", member}, 403, "bulletin_forbidden"},
+          {"member read", {"GET", path(b), "", member}, 403, "bulletin_forbidden"},
+          {"member version", {"GET", path(b, "/version"), "", member}, 403, "bulletin_forbidden"},
+          {"worship team reads", {"GET", path(b), "", worship}, 200, ""},
+          {"worship team cannot create",
+           {"POST", "/v1/bulletins", R"({"serviceDate":"2031-01-05"})", worship},
+           403,
+           "bulletin_forbidden"},
+          {"worship team cannot patch",
+           {"PATCH", path(b), patch, worship},
+           403,
+           "bulletin_forbidden"},
+          {"worship team cannot replace announcements",
+           {"PUT", path(b, "/announcements"), R"({"announcements":[]})", worship},
+           403,
+           "bulletin_forbidden"},
+          {"worship team cannot ask the preference",
+           {"GET", "/v1/bulletins/scripture-preference?bulletinId=x", "", worship},
+           403,
+           "bulletin_forbidden"},
+          {"creator patches", {"PATCH", path(b), patch, creator}, 200, ""},
+          {"creator cannot delete", {"DELETE", path(b), "", creator}, 403, "admin_required"},
+      });
   // Nothing the refused calls sent was stored.
   EXPECT_EQ(server->get(path(b), admin).json()["bulletin"]["announcements"], Json::array());
 }
@@ -218,12 +262,18 @@ TEST_F(BulletinsHttp, OversizedBodiesAreRefusedAndLeaveTheRecordAlone) {
 
 TEST_F(BulletinsHttp, AnnouncementIdsSurviveTheSaveThatSendsNone) {
   const Json b = create();
-  const Json with_ids = {{"announcements",
-                          {{{"id", "a-1"}, {"sortOrder", 0}, {"category", "general"}, {"title", "One"}, {"body", ""}},
-                           {{"id", "t-1"}, {"sortOrder", 1}, {"category", "theme:outing"}, {"title", "Hike"}, {"body", ""}}}}};
+  const Json with_ids = {
+      {"announcements",
+       {{{"id", "a-1"}, {"sortOrder", 0}, {"category", "general"}, {"title", "One"}, {"body", ""}},
+        {{"id", "t-1"},
+         {"sortOrder", 1},
+         {"category", "theme:outing"},
+         {"title", "Hike"},
+         {"body", ""}}}}};
   ASSERT_EQ(server->send("PUT", path(b, "/announcements"), with_ids, admin).status, 200);
-  const auto r = server->send("PUT", path(b, "/announcements"),
-                              {{"announcements", {{{"category", "general"}, {"title", "One!"}, {"body", "b"}}}}}, admin);
+  const auto r = server->send(
+      "PUT", path(b, "/announcements"),
+      {{"announcements", {{{"category", "general"}, {"title", "One!"}, {"body", "b"}}}}}, admin);
   ASSERT_EQ(r.status, 200) << r.body;
   const auto list = r.json()["bulletin"]["announcements"];
   ASSERT_EQ(list.size(), 2u);
@@ -238,16 +288,22 @@ TEST_F(BulletinsHttp, StreamDeliversEveryWriteWithTheStampTheWriteAnswered) {
   StreamClient stream(server->base_url(), path(b, "/events?access_token=" + worship),
                       "Origin: pelorin://app\r\n");  // the desktop host's web view
   ASSERT_TRUE(stream.wait_for("retry: 3000\n\n")) << stream.received;
-  for (const char* header : {"HTTP/1.1 200", "text/event-stream", "Access-Control-Allow-Origin: pelorin://app"})
+  for (const char* header :
+       {"HTTP/1.1 200", "text/event-stream", "Access-Control-Allow-Origin: pelorin://app"})
     EXPECT_NE(stream.received.find(header), std::string::npos) << header;
 
-  const auto patched = server->send("PATCH", path(b), {{"verseOfWeek", "v"}}, admin).json()["bulletin"];
+  const auto patched =
+      server->send("PATCH", path(b), {{"verseOfWeek", "v"}}, admin).json()["bulletin"];
   const std::string expected =
       "event: bulletin\ndata: " +
-      Json{{"type", "updated"}, {"bulletinId", b["id"]}, {"updatedAt", patched["updatedAt"]}}.dump() + "\n\n";
+      Json{{"type", "updated"}, {"bulletinId", b["id"]}, {"updatedAt", patched["updatedAt"]}}
+          .dump() +
+      "\n\n";
   EXPECT_TRUE(stream.wait_for(expected)) << stream.received;
-  const auto put = server->send("PUT", path(b, "/announcements"), {{"announcements", {{{"title", "x"}}}}}, admin);
-  EXPECT_TRUE(stream.wait_for(put.json()["bulletin"]["updatedAt"].get<std::string>())) << stream.received;
+  const auto put = server->send("PUT", path(b, "/announcements"),
+                                {{"announcements", {{{"title", "x"}}}}}, admin);
+  EXPECT_TRUE(stream.wait_for(put.json()["bulletin"]["updatedAt"].get<std::string>()))
+      << stream.received;
 
   // Another bulletin's writes do not reach this stream.
   const Json other = create();
@@ -292,9 +348,23 @@ TEST_F(BulletinsHttp, RandomAndMutatedRequestsNeverBreakTheService) {
   const std::string valid =
       R"({"verseOfWeek":"v","hiddenSections":["cover"],"customSlides":[{"id":"c","afterSectionId":"cover","title":"t"}],)"
       R"("sectionAttachments":{"message":[{"blobId":"x"}]},"weeklyMeetingVariant":29,"scriptureBook":"箴言 Proverbs"})";
-  const std::string pieces[] = {"{", "}", "[", "]", "\"", ",", ":", "null", "1e999", "-0", "\\u0000",
-                                "\\ud800", "\xff", "\"serviceDate\":\"2026-02-30\"", "\"announcements\":[{}]",
-                                std::string(1, '\0'), "\"title\":\"\\u0000x\""};
+  const std::string pieces[] = {"{",
+                                "}",
+                                "[",
+                                "]",
+                                "\"",
+                                ",",
+                                ":",
+                                "null",
+                                "1e999",
+                                "-0",
+                                "\\u0000",
+                                "\\ud800",
+                                "\xff",
+                                "\"serviceDate\":\"2026-02-30\"",
+                                "\"announcements\":[{}]",
+                                std::string(1, '\0'),
+                                "\"title\":\"\\u0000x\""};
   const std::pair<const char*, std::string> routes[] = {
       {"PATCH", path(b)}, {"PUT", path(b, "/announcements")}, {"POST", "/v1/bulletins"}};
   std::mt19937 rng(7);
@@ -328,14 +398,16 @@ TEST(BulletinsInstances, EventsReachStreamsOfEveryInstance) {
   TestServer second({"--database", first.database_url()});
   second.start();
   const std::string admin = first.admin_token();
-  const auto b = first.send("POST", "/v1/bulletins", {{"serviceDate", "2026-06-14"}}, admin).json()["bulletin"];
+  const auto b = first.send("POST", "/v1/bulletins", {{"serviceDate", "2026-06-14"}}, admin)
+                     .json()["bulletin"];
   const std::string path = "/v1/bulletins/" + b["id"].get<std::string>();
 
   StreamClient stream(second.base_url(), path + "/events?access_token=" + admin);
   ASSERT_TRUE(stream.wait_for("retry: 3000\n\n")) << stream.received;
   const auto r = first.send("PATCH", path, {{"verseOfWeek", "from the first"}}, admin);
   ASSERT_EQ(r.status, 200) << r.body;
-  EXPECT_TRUE(stream.wait_for(r.json()["bulletin"]["updatedAt"].get<std::string>())) << stream.received;
+  EXPECT_TRUE(stream.wait_for(r.json()["bulletin"]["updatedAt"].get<std::string>()))
+      << stream.received;
 }
 
 // A crash must not lose a write the client was told succeeded.
@@ -374,7 +446,8 @@ TEST(BulletinsCrash, KillDuringAStreamOfPatchesLosesNoAcknowledgedWrite) {
   EXPECT_GE(std::stoi(record["verseOfWeek"].get<std::string>()), last);
   EXPECT_EQ(record["serviceDate"], "2026-06-14");
   // Stamps keep increasing after the restart.
-  const auto after = server.send("PATCH", path, {{"verseOfWeek", "again"}}, admin).json()["bulletin"];
+  const auto after =
+      server.send("PATCH", path, {{"verseOfWeek", "again"}}, admin).json()["bulletin"];
   EXPECT_GT(after["updatedAt"].get<std::string>(), record["updatedAt"].get<std::string>());
 }
 

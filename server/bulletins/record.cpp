@@ -88,7 +88,9 @@ constexpr std::array kFields{
     Field{"worshipLyricsPptxBlobId", Kind::textOrNull, C},
 };
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string trim_end(std::string_view s) {
   while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
@@ -170,8 +172,7 @@ Json coerce_custom_slides(const Json& v) {
     if (!item.is_object()) continue;
     auto id = trim(member_text(item, "id"));
     auto anchor = trim(member_text(item, "afterSectionId"));
-    if (id.empty() ||
-        cut_utf16(id, kMaxCustomSlideIdLength) != id || anchor.empty() ||
+    if (id.empty() || cut_utf16(id, kMaxCustomSlideIdLength) != id || anchor.empty() ||
         cut_utf16(anchor, kMaxAnchorLength) != anchor || !seen.insert(id).second)
       continue;
     Json slide{{"id", id},

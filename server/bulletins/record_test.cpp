@@ -40,10 +40,15 @@ TEST(RecordFields, EveryWritableMemberRoundTripsUnchanged) {
 }
 
 TEST(RecordFields, DropsUnknownDerivedAndServiceOwnedMembersFromClients) {
-  const json body = {{"id", "x"},        {"updatedAt", "t"},          {"status", "final"},
-                     {"announcements", json::array()},                {"offeringTotalAmount", "1"},
-                     {"holidayCelebrationBlobId", "b"},               {"servicePlaylistId", "p"},
-                     {"versePastorInviteSentForDate", "2026-06-14"},  {"bogus", 1}};
+  const json body = {{"id", "x"},
+                     {"updatedAt", "t"},
+                     {"status", "final"},
+                     {"announcements", json::array()},
+                     {"offeringTotalAmount", "1"},
+                     {"holidayCelebrationBlobId", "b"},
+                     {"servicePlaylistId", "p"},
+                     {"versePastorInviteSentForDate", "2026-06-14"},
+                     {"bogus", 1}};
   EXPECT_EQ(coerce_fields(body, Writer::client), json::object());
   EXPECT_EQ(coerce_fields(body, Writer::service),
             (json{{"servicePlaylistId", "p"}, {"versePastorInviteSentForDate", "2026-06-14"}}));
@@ -78,7 +83,8 @@ TEST(RecordFields, CoercesWrongShapesTheWayTheInterfaceReadsThem) {
       {"hiddenSections", {" cover ", 3, "", "cover", "scripture"}, {"cover", "scripture"}},
       {"sectionPptxOverrides", {{"message", "b"}, {"bad", 1}, {"", "x"}}, {{"message", "b"}}},
       {"sectionPptxOverrides", "x", json::object()},
-      {"weeklyMeetingTemplates", {{{"id", "t"}, {"blobId", 5}}, 7},
+      {"weeklyMeetingTemplates",
+       {{{"id", "t"}, {"blobId", 5}}, 7},
        {{{"id", "t"}, {"label", ""}, {"blobId", "5"}}}},
       {"slideTextOverrides",
        {{{"slide", 19}, {"textIndex", 0}, {"text", "a"}},
@@ -90,7 +96,9 @@ TEST(RecordFields, CoercesWrongShapesTheWayTheInterfaceReadsThem) {
         {{"slide", 19}, {"textIndex", 0}, {"text", "c"}}}},
       {"sectionAttachments",
        {{"message",
-         {{{"blobId", "x"}, {"fileName", "1"}}, {{"blobId", "y"}}, {{"blobId", "x"}, {"fileName", "2"}},
+         {{{"blobId", "x"}, {"fileName", "1"}},
+          {{"blobId", "y"}},
+          {{"blobId", "x"}, {"fileName", "2"}},
           {{"fileName", "no blob"}}}},
         {"verse", "not a list"}},
        {{"message",
@@ -112,8 +120,8 @@ TEST(RecordFields, CustomSlidesAreCutToTheirLimits) {
                     {"afterSectionId", "cover"},
                     {"title", std::string(100, 't')},
                     {"body", "a\r\nb\rc  \n\n" + std::string(3000, 'x')}});
-  slides.push_back({{"id", "c0"}, {"afterSectionId", "cover"}});    // repeated id
-  slides.push_back({{"id", "c1"}, {"afterSectionId", " "}});        // no anchor
+  slides.push_back({{"id", "c0"}, {"afterSectionId", "cover"}});  // repeated id
+  slides.push_back({{"id", "c1"}, {"afterSectionId", " "}});      // no anchor
   slides.push_back({{"id", std::string(81, 'i')}, {"afterSectionId", "cover"}});
   slides.push_back({{"id", "c2"}, {"afterSectionId", "cover"}, {"body", " \n "}});
   for (int i = 3; i < 90; ++i)
@@ -157,24 +165,30 @@ namespace {
 nlohmann::json random_value(std::mt19937& rng, int depth) {
   std::uniform_int_distribution<int> kind(0, depth > 2 ? 5 : 7);
   switch (kind(rng)) {
-    case 0: return nullptr;
-    case 1: return rng() % 2 == 0;
-    case 2: return static_cast<int>(rng() % 64) - 8;
-    case 3: return (rng() % 1000) / 7.0;
+    case 0:
+      return nullptr;
+    case 1:
+      return rng() % 2 == 0;
+    case 2:
+      return static_cast<int>(rng() % 64) - 8;
+    case 3:
+      return (rng() % 1000) / 7.0;
     case 4: {  // texts around the cut limits, with spaces and line breaks in them
       std::string t;
-      for (auto n = rng() % 3 == 0 ? 70 + rng() % 2000 : rng() % 6; n > 0; --n) t += " ab\r\n"[rng() % 5];
+      for (auto n = rng() % 3 == 0 ? 70 + rng() % 2000 : rng() % 6; n > 0; --n)
+        t += " ab\r\n"[rng() % 5];
       return rng() % 4 ? t : t + " 29";
     }
-    case 5: return std::to_string(rng() % 40);
+    case 5:
+      return std::to_string(rng() % 40);
     case 6: {
       auto a = nlohmann::json::array();
       for (auto n = rng() % 5; n > 0; --n) a.push_back(random_value(rng, depth + 1));
       return a;
     }
     default: {
-      static const char* keys[] = {"id", "afterSectionId", "title", "body", "blobId", "slide",
-                                   "textIndex", "text", "message", "label"};
+      static const char* keys[] = {"id",    "afterSectionId", "title", "body",    "blobId",
+                                   "slide", "textIndex",      "text",  "message", "label"};
       auto o = nlohmann::json::object();
       for (auto n = rng() % 5; n > 0; --n) o[keys[rng() % 10]] = random_value(rng, depth + 1);
       return o;
@@ -186,11 +200,11 @@ nlohmann::json random_value(std::mt19937& rng, int depth) {
 // back unchanged when written again: the stored form is a fixed point, so a
 // record read and saved by the workspace does not drift.
 TEST(RecordFields, RandomBodiesCoerceToAFixedPoint) {
-  static const char* fields[] = {"serviceDate", "birthdayNames", "showPreServiceChairName",
-                                 "weeklyMeetingVariant", "weeklyMeetingTemplateId",
-                                 "hiddenSections", "customSlides", "weeklyMeetingTemplates",
-                                 "sectionPptxOverrides", "sectionAttachments", "slideTextOverrides",
-                                 "verseOfWeek"};
+  static const char* fields[] = {
+      "serviceDate",          "birthdayNames",           "showPreServiceChairName",
+      "weeklyMeetingVariant", "weeklyMeetingTemplateId", "hiddenSections",
+      "customSlides",         "weeklyMeetingTemplates",  "sectionPptxOverrides",
+      "sectionAttachments",   "slideTextOverrides",      "verseOfWeek"};
   std::mt19937 rng(20260614);
   for (int i = 0; i < 3000; ++i) {
     nlohmann::json body = nlohmann::json::object();

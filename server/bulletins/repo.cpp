@@ -58,12 +58,11 @@ std::optional<BulletinRow> BulletinsRepo::find(soci::session& sql, const std::st
   BulletinRow b;
   std::string fields;
   long long playlist_version = 0;
-  sql << "SELECT " << kColumns << " FROM bulletins WHERE id = :id", soci::use(id),
-      soci::into(b.id), soci::into(b.service_date), soci::into(b.status),
-      soci::into(b.scripture_book), soci::into(b.scripture_reference), soci::into(fields),
-      soci::into(b.preferred_book), soci::into(b.preferred_reference),
-      soci::into(playlist_version), soci::into(b.created_at), soci::into(b.created_by),
-      soci::into(b.updated_at);
+  sql << "SELECT " << kColumns << " FROM bulletins WHERE id = :id", soci::use(id), soci::into(b.id),
+      soci::into(b.service_date), soci::into(b.status), soci::into(b.scripture_book),
+      soci::into(b.scripture_reference), soci::into(fields), soci::into(b.preferred_book),
+      soci::into(b.preferred_reference), soci::into(playlist_version), soci::into(b.created_at),
+      soci::into(b.created_by), soci::into(b.updated_at);
   if (!sql.got_data()) return std::nullopt;
   b.playlist_version = playlist_version;
   b.fields = Json::parse(fields, nullptr, false);
@@ -76,11 +75,10 @@ void BulletinsRepo::insert(soci::session& sql, const BulletinRow& b) {
   sql << "INSERT INTO bulletins (" << kColumns
       << ") VALUES (:id, :date, :status, :book, :ref, :fields, :pbook, :pref, :pv, :created,"
          " :by, :updated)",
-      soci::use(b.id), soci::use(b.service_date), soci::use(b.status),
-      soci::use(b.scripture_book), soci::use(b.scripture_reference), soci::use(fields),
-      soci::use(b.preferred_book), soci::use(b.preferred_reference),
-      soci::use(b.playlist_version), soci::use(b.created_at), soci::use(b.created_by),
-      soci::use(b.updated_at);
+      soci::use(b.id), soci::use(b.service_date), soci::use(b.status), soci::use(b.scripture_book),
+      soci::use(b.scripture_reference), soci::use(fields), soci::use(b.preferred_book),
+      soci::use(b.preferred_reference), soci::use(b.playlist_version), soci::use(b.created_at),
+      soci::use(b.created_by), soci::use(b.updated_at);
 }
 
 void BulletinsRepo::update(soci::session& sql, const BulletinRow& b) {
@@ -115,7 +113,8 @@ std::vector<std::string> BulletinsRepo::ids_mentioning(soci::session& sql,
   }
   pattern += "%";
   soci::rowset<std::string> rows =
-      (sql.prepare << "SELECT id FROM bulletins WHERE fields LIKE :p ESCAPE '\\'", soci::use(pattern));
+      (sql.prepare << "SELECT id FROM bulletins WHERE fields LIKE :p ESCAPE '\\'",
+       soci::use(pattern));
   for (const auto& id : rows) ids.push_back(id);
   return ids;
 }
@@ -141,8 +140,8 @@ void BulletinsRepo::replace_announcements(soci::session& sql, const std::string&
     const int order = static_cast<int>(i);
     sql << "INSERT INTO bulletin_announcements (bulletin_id, id, sort_order, category, title, body)"
            " VALUES (:b, :id, :o, :c, :t, :body)",
-        soci::use(id), soci::use(a.id), soci::use(order), soci::use(a.category),
-        soci::use(a.title), soci::use(a.body);
+        soci::use(id), soci::use(a.id), soci::use(order), soci::use(a.category), soci::use(a.title),
+        soci::use(a.body);
   }
 }
 

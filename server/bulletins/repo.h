@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "store/sql.h"
-
 #include "bulletins/announcements.h"
 #include "core/json.h"
+#include "store/sql.h"
 #include "store/store.h"
 
 namespace pelorin::server::bulletins {

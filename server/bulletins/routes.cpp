@@ -14,10 +14,17 @@ using http::Method;
 using http::Request;
 using http::Response;
 
-Json same(const Json& j) { return j; }
+Json same(const Json& j) {
+  return j;
+}
 
 Response record(const Result<Json>& r, int status = 200) {
-  return http::answer(r, [](const Json& b) { return Json{{"bulletin", b}}; }, status);
+  return http::answer(
+      r,
+      [](const Json& b) {
+        return Json{{"bulletin", b}};
+      },
+      status);
 }
 
 // `limit`: absent, or a positive whole number.
@@ -36,8 +43,9 @@ void add_routes(http::RouteTable& routes, BulletinService& service, events::Even
   routes.add({Method::get, "/v1/bulletins", Permission::view_bulletin, [&service](Request& req) {
                 const auto limit = parse_limit(req);
                 if (!limit) return Response::error(Err::invalid_request);
-                return http::answer(service.list(*limit),
-                                    [](const Json& items) { return Json{{"bulletins", items}}; });
+                return http::answer(service.list(*limit), [](const Json& items) {
+                  return Json{{"bulletins", items}};
+                });
               }});
 
   routes.add({Method::post, "/v1/bulletins", Permission::manage_bulletin, [&service](Request& req) {
@@ -50,19 +58,20 @@ void add_routes(http::RouteTable& routes, BulletinService& service, events::Even
               [&service](Request& req) {
                 const auto id = req.query_param("bulletinId");
                 if (!id || id->empty()) return Response::error(Err::invalid_request);
-                return http::answer(service.scripture_preference(*id),
-                                    [](const Json& p) { return Json{{"preference", p}}; });
+                return http::answer(service.scripture_preference(*id), [](const Json& p) {
+                  return Json{{"preference", p}};
+                });
               }});
 
   routes.add({Method::get, "/v1/bulletins/{id}", Permission::view_bulletin,
               [&service](Request& req) { return record(service.get(req.param("id"))); }});
 
-  routes.add({Method::patch, "/v1/bulletins/{id}", Permission::manage_bulletin,
-              [&service](Request& req) {
-                const auto body = parse_object(req.body);
-                if (!body) return Response::error(body.error());
-                return record(service.update(req.param("id"), *body));
-              }});
+  routes.add(
+      {Method::patch, "/v1/bulletins/{id}", Permission::manage_bulletin, [&service](Request& req) {
+         const auto body = parse_object(req.body);
+         if (!body) return Response::error(body.error());
+         return record(service.update(req.param("id"), *body));
+       }});
 
   routes.add({Method::del, "/v1/bulletins/{id}", Permission::edit, [&service](Request& req) {
                 const auto st = service.remove(req.param("id"));
@@ -79,8 +88,9 @@ void add_routes(http::RouteTable& routes, BulletinService& service, events::Even
                 return record(service.replace_announcements(req.param("id"), *items));
               }});
 
-  routes.add({Method::get, "/v1/bulletins/{id}/version", Permission::view_bulletin,
-              [&service](Request& req) { return http::answer(service.version(req.param("id")), same); }});
+  routes.add(
+      {Method::get, "/v1/bulletins/{id}/version", Permission::view_bulletin,
+       [&service](Request& req) { return http::answer(service.version(req.param("id")), same); }});
 
   routes.add({Method::get, "/v1/bulletins/{id}/events", Permission::view_bulletin,
               [&service, &hub](Request& req) {

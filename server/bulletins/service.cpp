@@ -131,7 +131,8 @@ Result<Json> BulletinService::change(
       const BulletinRow before = *row;
       const auto announcements_before = BulletinsRepo::announcements(sql, id);
       if (auto st = edit(sql, *row); !st) return st.error();
-      if (same_content(before, *row) && BulletinsRepo::announcements(sql, id) == announcements_before)
+      if (same_content(before, *row) &&
+          BulletinsRepo::announcements(sql, id) == announcements_before)
         return record_json(sql, *row);  // nothing changed: no new stamp, no event
       row->updated_at = next_stamp(before.updated_at, clock_());
       BulletinsRepo::update(sql, *row);
@@ -176,8 +177,9 @@ Status BulletinService::remove(const std::string& id) {
 }
 
 Result<Json> BulletinService::version(const std::string& id) {
-  return read_row(store_, id,
-                  [](soci::session&, const BulletinRow& row) -> Result<Json> { return version_json(row); });
+  return read_row(store_, id, [](soci::session&, const BulletinRow& row) -> Result<Json> {
+    return version_json(row);
+  });
 }
 
 Result<Json> BulletinService::scripture_preference(const std::string& id) {

@@ -196,7 +196,8 @@ TEST_F(BulletinServiceTest, PlaylistChangesBumpTheVersionAndTellTheStreams) {
   ASSERT_TRUE(service->playlist_changed(id));
   EXPECT_EQ(service->version(id)->at("playlistVersion"), 1);
   EXPECT_EQ(service->version(id)->at("updatedAt"), "2026-06-14T03:12:45.123Z");  // record untouched
-  EXPECT_NE(stream->received().find(R"("type":"playlist_updated","updatedAt":"2026-06-14T03:12:46.123Z")"),
+  EXPECT_NE(stream->received().find(
+                R"("type":"playlist_updated","updatedAt":"2026-06-14T03:12:46.123Z")"),
             std::string::npos);
 }
 
@@ -222,7 +223,8 @@ TEST_F(BulletinServiceTest, DerivedThemeBlobsFollowTheLookupAndBaptismHasNone) {
     if (key == "baptism") return "blob-b";
     return std::nullopt;
   });
-  auto r = service->update(id, {{"holidayCelebration", "christmas"}, {"activitySelection", "baptism"}});
+  auto r =
+      service->update(id, {{"holidayCelebration", "christmas"}, {"activitySelection", "baptism"}});
   EXPECT_EQ(r->at("holidayCelebrationBlobId"), "blob-x");
   EXPECT_EQ(r->at("activityBlobId"), nullptr);
   r = service->update(id, {{"holidayCelebration", "easter"}});

@@ -5,7 +5,8 @@
 namespace pelorin::server::events {
 
 std::string to_json(const BulletinEvent& e) {
-  return nlohmann::json{{"type", e.type}, {"bulletinId", e.bulletin_id}, {"updatedAt", e.updated_at}}
+  return nlohmann::json{
+      {"type", e.type}, {"bulletinId", e.bulletin_id}, {"updatedAt", e.updated_at}}
       .dump();
 }
 
@@ -32,6 +33,8 @@ std::string sse_event(std::string_view name, std::string_view data) {
   return out;
 }
 
-std::string sse_unavailable() { return sse_event("error", R"({"error":"realtime_unavailable"})"); }
+std::string sse_unavailable() {
+  return sse_event("error", R"({"error":"realtime_unavailable"})");
+}
 
 }  // namespace pelorin::server::events

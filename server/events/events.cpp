@@ -8,13 +8,18 @@ namespace pelorin::server::events {
 Events::Events(store::Store& store, HubLimits limits)
     : store_(store), hub_(limits), instance_(uuid_v4()) {
   if (store_.dialect() == store::Dialect::postgresql) {
-    listener_ = std::make_unique<PgListener>(store_.url(), kChannel, [this](std::string_view payload) {
-      if (auto e = foreign_event(instance_, payload)) hub_.deliver(*e);
-    }, [this](bool up) { hub_.set_available(up); });
+    listener_ = std::make_unique<PgListener>(
+        store_.url(), kChannel,
+        [this](std::string_view payload) {
+          if (auto e = foreign_event(instance_, payload)) hub_.deliver(*e);
+        },
+        [this](bool up) { hub_.set_available(up); });
   }
 }
 
-Events::~Events() { stop(); }
+Events::~Events() {
+  stop();
+}
 
 void Events::stop() {
   if (listener_) listener_->stop();

@@ -5,10 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "store/sql.h"
-
 #include "events/event.h"
 #include "events/hub.h"
+#include "store/sql.h"
 #include "store/store.h"
 
 namespace pelorin::server::events {

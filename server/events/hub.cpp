@@ -106,7 +106,7 @@ bool EventHub::subscribe(const std::string& bulletin_id, std::shared_ptr<Sink> s
 }
 
 void EventHub::for_each_stream(const std::function<void(Stream&)>& fn,
-                             const std::string* bulletin_id) {
+                               const std::string* bulletin_id) {
   // Copy the targets under the lock, write outside it: a write may complete
   // synchronously and must not wait for the hub.
   std::vector<std::shared_ptr<Stream>> targets;

@@ -7,8 +7,8 @@
 // whose queue outgrows the limit (a client that stopped reading) or whose
 // write fails is dropped, so one slow reader never holds up the others or
 // grows memory without bound.
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -34,7 +34,7 @@ class Sink {
 
 struct HubLimits {
   std::size_t max_pending_bytes = 64 * 1024;  // per stream
-  std::size_t max_streams = 20000;           // per instance
+  std::size_t max_streams = 20000;            // per instance
 };
 
 class EventHub {

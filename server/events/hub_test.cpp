@@ -1,11 +1,11 @@
 #include "events/hub.h"
 
-#include "events/events.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+
+#include "events/events.h"
 
 namespace pelorin::server::events {
 namespace {
@@ -65,7 +65,9 @@ TEST(EventHub, DeliversNamedEventsOnlyToStreamsOfThatBulletin) {
   EXPECT_EQ(mine->text(),
             "retry: 3000\n\n"
             "event: bulletin\n"
-            "data: {\"bulletinId\":\"b1\",\"type\":\"updated\",\"updatedAt\":\"2026-06-14T03:12:45.123Z\"}\n\n");
+            "data: "
+            "{\"bulletinId\":\"b1\",\"type\":\"updated\",\"updatedAt\":\"2026-06-14T03:12:45."
+            "123Z\"}\n\n");
   EXPECT_EQ(other->text(), "retry: 3000\n\n");
 }
 

@@ -42,7 +42,9 @@ PgListener::PgListener(std::string conninfo, std::string channel, OnNotify on_no
   thread_ = std::thread([this] { run(); });
 }
 
-PgListener::~PgListener() { stop(); }
+PgListener::~PgListener() {
+  stop();
+}
 
 void PgListener::stop() {
   stop_ = true;

@@ -15,9 +15,11 @@ TEST(PgListener, ReportsDownOnceWhenTheDatabaseCannotBeReached) {
   std::atomic<int> downs{0};
   std::atomic<int> ups{0};
   {
-    PgListener listener("postgresql:///none?host=/nonexistent-pelorin&port=1", "c",
-                        [](std::string_view) {}, [&](bool up) { (up ? ups : downs)++; });
-    for (int i = 0; i < 400 && downs == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    PgListener listener(
+        "postgresql:///none?host=/nonexistent-pelorin&port=1", "c", [](std::string_view) {},
+        [&](bool up) { (up ? ups : downs)++; });
+    for (int i = 0; i < 400 && downs == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     listener.stop();  // must return while the listener waits to retry
   }
   EXPECT_EQ(downs, 1);  // reported once, not on every retry
