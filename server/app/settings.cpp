@@ -227,7 +227,7 @@ Service options (each also as the PELORIN_ variable in brackets):
   --public-origin URL     origin serving the interface, for links in mails and CORS;
                           repeatable (PELORIN_PUBLIC_ORIGIN, comma-separated)
   --host-origin URL       the desktop host's local origin, allowed by CORS
-                          (PELORIN_HOST_ORIGIN; default pelorin://app)
+                          (PELORIN_HOST_ORIGIN; default pelorin://localhost)
   --ui DIR                serve the built interface from DIR at /, with the entry page
                           for unknown paths outside /v1/ (PELORIN_UI)
   --smtp-url URL          send mail through this SMTP server, e.g. smtps://mail.example:465

@@ -15,7 +15,7 @@ struct Settings {
   std::filesystem::path data_dir;
   std::string database_url;  // "sqlite:PATH" or "postgresql://…"
   std::vector<std::string> public_origins;
-  std::string host_origin = "pelorin://app";  // the desktop host's local origin
+  std::string host_origin = "pelorin://localhost";  // the desktop host's local origin
   std::string smtp_url;
   std::string smtp_user;
   std::string smtp_password;  // environment only: a command line is visible to every user

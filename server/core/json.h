@@ -28,6 +28,12 @@ StringMember string_member(const Json& obj, std::string_view key);
 std::string trim(std::string_view s);
 std::string to_lower_ascii(std::string_view s);
 
+// True for well-formed UTF-8 without NUL: what both databases store as text.
+bool is_clean_text(std::string_view s);
+// `s` with NULs dropped and malformed UTF-8 replaced by U+FFFD, for free text
+// from outside (multipart fields, file names) that is stored as given.
+std::string clean_text(std::string_view s);
+
 // Compact serialisation that never throws on bad UTF-8 from stored data.
 std::string dump(const Json& j);
 

@@ -145,7 +145,9 @@ Match RouteTable::match(Method m, std::string_view path) const {
     for (std::size_t s = 0; s < segments.size(); ++s) {
       if (!c.is_param[s]) continue;
       auto decoded = percent_decode(segments[s], false);
-      if (!decoded) {
+      // No stored id holds NUL or malformed UTF-8, and the database would
+      // refuse to even compare with them.
+      if (!decoded || !is_clean_text(*decoded)) {
         decodable = false;
         break;
       }
@@ -195,7 +197,9 @@ std::vector<std::pair<std::string, std::string>> parse_query(std::string_view q)
     const std::size_t eq = pair.find('=');
     auto key = percent_decode(pair.substr(0, eq), true);
     auto value = percent_decode(eq == std::string_view::npos ? "" : pair.substr(eq + 1), true);
-    if (key && value) out.emplace_back(std::move(*key), std::move(*value));
+    if (key && value && is_clean_text(*key) && is_clean_text(*value)) {
+      out.emplace_back(std::move(*key), std::move(*value));
+    }
   }
   return out;
 }

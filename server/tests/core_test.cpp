@@ -63,6 +63,13 @@ TEST(Wire, TimesAndEncodings) {
   ASSERT_EQ(q.size(), 3u);
   EXPECT_EQ(q[1].second, "a+b");
   EXPECT_EQ(q[2].first, "flag");
+  EXPECT_TRUE(is_clean_text("詩歌 ok"));
+  EXPECT_FALSE(is_clean_text(std::string("a\0b", 3)));
+  EXPECT_FALSE(is_clean_text("\xff"));
+  EXPECT_FALSE(is_clean_text("\xe8\xa9"));          // cut short
+  EXPECT_FALSE(is_clean_text("\xc0\xaf"));          // overlong '/'
+  EXPECT_FALSE(is_clean_text("\xed\xa0\x80"));     // surrogate
+  EXPECT_EQ(clean_text(std::string("a\0b\xff\xe8\xa9\xa9", 7)), "ab\xEF\xBF\xBD詩");
   EXPECT_EQ(http::bearer_token("Bearer abc"), "abc");
   EXPECT_EQ(http::bearer_token("bearer  abc "), "abc");
   EXPECT_EQ(http::bearer_token("Basic abc"), "");

@@ -46,8 +46,8 @@ TEST(HttpLayer, ErrorsAreJsonWithCodesAndJsonIsNeverCached) {
   EXPECT_EQ(preflight.header("access-control-allow-origin"), "https://church.example");
   EXPECT_NE(preflight.header("access-control-allow-headers").find("X-Client"), std::string::npos);
   EXPECT_NE(preflight.header("access-control-allow-methods").find("PATCH"), std::string::npos);
-  const auto from_host = server.call({"GET", "/v1/health", "", "", {"Origin: pelorin://app"}});
-  EXPECT_EQ(from_host.header("access-control-allow-origin"), "pelorin://app");
+  const auto from_host = server.call({"GET", "/v1/health", "", "", {"Origin: pelorin://localhost"}});
+  EXPECT_EQ(from_host.header("access-control-allow-origin"), "pelorin://localhost");
   const auto stranger = server.call({"GET", "/v1/health", "", "", {"Origin: https://evil.example"}});
   EXPECT_EQ(stranger.header("access-control-allow-origin"), "");
 }

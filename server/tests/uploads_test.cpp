@@ -112,4 +112,5 @@ TEST(Multipart, ParsesFieldsFilesAndRefusesTruncatedBodies) {
             "application/vnd.openxmlformats-officedocument.presentationml.presentation");
   EXPECT_EQ(guess_mime_type("a.bin", "image/png; charset=x"), "image/png");
   EXPECT_EQ(guess_mime_type("noext", ""), "application/octet-stream");
+  EXPECT_EQ(guess_mime_type("a.pdf", "text/html\r\nSet-Cookie: x"), "application/pdf");
 }

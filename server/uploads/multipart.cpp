@@ -65,7 +65,10 @@ std::optional<std::vector<FormPart>> parse_form(std::string_view content_type, s
 
 std::string guess_mime_type(std::string_view file_name, std::string_view declared) {
   const std::string type = to_lower_ascii(trim(declared.substr(0, declared.find(';'))));
-  if (!type.empty() && type != "application/octet-stream") return type;
+  // The type is stored and sent back in a header: only a plain type/subtype counts.
+  const bool plain = type.find('/') != std::string::npos && type.size() <= 127 &&
+                     type.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789!#$&^_.+-/") == std::string::npos;
+  if (plain && type != "application/octet-stream") return type;
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kTypes = {{
       {".pptx", "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
       {".ppt", "application/vnd.ms-powerpoint"},

@@ -80,7 +80,7 @@ Response single_upload(BlobsService& s, Request& req) {
     if (part.name == "file" && part.file_name && file == nullptr) {
       file = &part;
     } else if (!part.file_name) {
-      fields[part.name] = std::string(part.body);
+      fields[clean_text(part.name)] = clean_text(part.body);
     }
   }
   if (file == nullptr) return Response::error(Err::missing_file);

@@ -50,8 +50,8 @@ std::string clean_file_name(std::string_view name) {
   for (unsigned char c : name) {
     if (c >= 0x20 && c != 0x7f) out += static_cast<char>(c);
   }
-  out = trim(out);
-  if (out.size() > 255) out.resize(255);
+  out = trim(clean_text(out));
+  if (out.size() > 255) out = clean_text(out.substr(0, 255));  // never cut a character in half
   return out.empty() ? "file" : out;
 }
 
