@@ -3,6 +3,7 @@ import { errorOfResponse } from './json';
 import { hostPlatform } from './platform';
 import { backendRequest } from './request';
 import { readSetting, writeSetting } from './storage';
+import { browserDownload } from './host/browser';
 
 const blobPath = (blobId: string, rest: string) => `/v1/blobs/${encodeURIComponent(blobId)}/${rest}`;
 
@@ -58,22 +59,11 @@ export async function revealSavedFile(path: string): Promise<void> {
   await hostPlatform()?.reveal(path);
 }
 
-const RELEASE_DELAY_MS = 1000;
-
 // Saves downloaded bytes: inside the host into the download folder (returns the path),
 // in a browser through the browser's own download (returns null).
 export async function saveDownloadedFile(bytes: Uint8Array, fileName: string): Promise<string | null> {
   const host = hostPlatform();
   if (host) return host.saveDownload(bytes, fileName, customDownloadDir());
-  const url = URL.createObjectURL(new Blob([bytes as BlobPart]));
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = fileName;
-  link.rel = 'noopener';
-  link.style.display = 'none';
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), RELEASE_DELAY_MS);
+  browserDownload(bytes, fileName);
   return null;
 }
