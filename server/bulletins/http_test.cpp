@@ -286,10 +286,10 @@ TEST_F(BulletinsHttp, StreamDeliversEveryWriteWithTheStampTheWriteAnswered) {
   const Json b = create();
   const std::string worship = server->token_for("worship_team");
   StreamClient stream(server->base_url(), path(b, "/events?access_token=" + worship),
-                      "Origin: pelorin://app\r\n");  // the desktop host's web view
+                      "Origin: pelorin://localhost\r\n");  // the desktop host's web view
   ASSERT_TRUE(stream.wait_for("retry: 3000\n\n")) << stream.received;
   for (const char* header :
-       {"HTTP/1.1 200", "text/event-stream", "Access-Control-Allow-Origin: pelorin://app"})
+       {"HTTP/1.1 200", "text/event-stream", "Access-Control-Allow-Origin: pelorin://localhost"})
     EXPECT_NE(stream.received.find(header), std::string::npos) << header;
 
   const auto patched =
