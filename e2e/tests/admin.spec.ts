@@ -130,7 +130,7 @@ test('bulletins: create the next free Sundays, filter, open and delete', async (
   await register(page, person('Lu'));
   await openAdmin(page);
   // The workspace may already have made the coming Sunday's bulletin for the new administrator.
-  await expect(countLine(page).or(page.getByText('No bulletins yet'))).toBeVisible();
+  await expect(countLine(page).or(page.getByText('No bulletins yet')).first()).toBeVisible();
   const before = await page.getByRole('row').count();
   const existing = Math.max(0, before - 1);
   const create = page.getByRole('button', { name: 'Create next Sunday' });
