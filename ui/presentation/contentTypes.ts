@@ -40,10 +40,12 @@ export function addOverride(xml: string, partName: string, contentType: string):
   return insertBeforeEndTag(xml, '</Types>', `<Override PartName="/${partName}" ContentType="${contentType}"/>`);
 }
 
+/** Removes every override of a part name (without the leading slash), case-insensitive. */
 export function removeOverride(xml: string, partName: string): string {
-  const wanted = `/${partName}`;
-  const found = parseOverrides(xml).find((o) => o.partName === wanted);
-  return found ? splice(xml, found, '') : xml;
+  const wanted = `/${partName}`.toLowerCase();
+  const found = parseOverrides(xml).filter((o) => o.partName.toLowerCase() === wanted);
+  for (let i = found.length - 1; i >= 0; i--) xml = splice(xml, found[i], '');
+  return xml;
 }
 
 /** Adds a Default before the first Override (or before the end tag when there is none). */

@@ -3,9 +3,37 @@ import { describe, expect, it } from 'vitest';
 import { applySlideEditsToPptx } from './edits';
 import { createSlidePlaceholder, parsePptxSlidesDetailed } from './entries';
 import { fixture } from './fixtures/load';
+import { textDeck } from './fixtures/handmade';
 import { mergeMiniPresentation } from './merge';
-import { duplicateSlideInPptx } from './slides';
+import { type PptxSource } from './package';
+import {
+  deleteSlidesFromPptx,
+  duplicateSlideInPptx,
+  listPptxSlidesInPresentationOrder,
+  reorderSlidesInPptx,
+} from './slides';
 import { deckTexts, open, problems } from './testing';
+
+/** Each deck operation on a third-party deck: [the base the output was made from, the output]. */
+const operations: [string, (deck: PptxSource) => Promise<[PptxSource, PptxSource]>][] = [
+  ['delete', async (deck) => [deck, await deleteSlidesFromPptx(deck, ['ppt/slides/slide1.xml'])]],
+  [
+    'duplicate',
+    async (deck) => [deck, (await duplicateSlideInPptx(deck, 'ppt/slides/slide2.xml', { insertAfterPath: null })).file],
+  ],
+  [
+    'reorder',
+    async (deck) => [
+      deck,
+      await reorderSlidesInPptx(
+        deck,
+        (await listPptxSlidesInPresentationOrder(deck)).map((s) => s.slidePath).reverse(),
+      ),
+    ],
+  ],
+  ['merge into it', async (deck) => [deck, await mergeMiniPresentation(deck, textDeck(2), [1])]],
+  ['merge it into a deck', async (deck) => [textDeck(3), await mergeMiniPresentation(textDeck(3), deck, [2, 3])]],
+];
 
 describe.each(['libreoffice', 'pptxgenjs'] as const)('%s package', (name) => {
   it('is listed and summarised', async () => {
@@ -24,10 +52,11 @@ describe.each(['libreoffice', 'pptxgenjs'] as const)('%s package', (name) => {
     expect(entries.map((e) => [e.title, e.backgroundKind, e.imageMediaPaths.length])).toEqual(expected);
   });
 
-  it('keeps its own consistency through a duplicate', async () => {
-    const before = await problems(fixture(name));
-    const { file } = await duplicateSlideInPptx(fixture(name), 'ppt/slides/slide2.xml', { insertAfterPath: null });
-    expect(await problems(file)).toEqual(before);
+  // The npm writer lists overrides for masters it never writes; only problems we add count.
+  it.each(operations)('keeps its own consistency through %s', async (_, operation) => {
+    const [base, output] = await operation(fixture(name));
+    const before = await problems(base);
+    expect((await problems(output)).filter((p) => !before.includes(p))).toEqual([]);
   });
 });
 

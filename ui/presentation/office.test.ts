@@ -6,7 +6,7 @@ import { createSlidePlaceholder, parsePptxSlidesDetailed } from './entries';
 import { handmadePackage, PNG_1PX, slideXml, textBox, textDeck } from './fixtures/handmade';
 import { fixture } from './fixtures/load';
 import { officeCheck } from './fixtures/officeCheck';
-import { applyMiniPresentations, extractSlidesByIndex } from './merge';
+import { applyMiniPresentations, extractSlidesByIndex, mergeMiniPresentation } from './merge';
 import { sourceBytes, type PptxSource } from './package';
 import { deleteSlidesFromPptx, duplicateSlideInPptx, reorderSlidesInPptx } from './slides';
 import { open } from './testing';
@@ -48,6 +48,19 @@ async function mergedDeck(): Promise<PptxSource> {
   return bytes;
 }
 
+/** A third-party deck through delete, duplicate, reorder and a merge of the other writer's deck. */
+async function thirdPartyDeckThroughEveryOperation(name: 'libreoffice' | 'pptxgenjs'): Promise<PptxSource> {
+  const other = name === 'libreoffice' ? 'pptxgenjs' : 'libreoffice';
+  const deleted = await deleteSlidesFromPptx(fixture(name), ['ppt/slides/slide1.xml']);
+  const { file, newSlidePath } = await duplicateSlideInPptx(deleted, 'ppt/slides/slide2.xml');
+  const reordered = await reorderSlidesInPptx(file, [
+    newSlidePath,
+    ...(name === 'pptxgenjs' ? ['ppt/slides/slide3.xml'] : []),
+    'ppt/slides/slide2.xml',
+  ]);
+  return mergeMiniPresentation(reordered, fixture(other), [2]);
+}
+
 describe('written packages open in other programs', () => {
   it('pass unzip -t with stored entries and convert to PDF one page per slide', async () => {
     const cases: [string, () => Promise<PptxSource>][] = [
@@ -56,6 +69,8 @@ describe('written packages open in other programs', () => {
       ['merged', mergedDeck],
       ['extracted', () => extractSlidesByIndex(fixture('libreoffice'), [2])],
       ['deleted', () => deleteSlidesFromPptx(fixture('pptxgenjs'), ['ppt/slides/slide1.xml', 'ppt/slides/slide3.xml'])],
+      ['libreoffice-every-operation', () => thirdPartyDeckThroughEveryOperation('libreoffice')],
+      ['pptxgenjs-every-operation', () => thirdPartyDeckThroughEveryOperation('pptxgenjs')],
     ];
     const packages = [];
     for (const [name, make] of cases) {
@@ -64,7 +79,7 @@ describe('written packages open in other programs', () => {
       const { listSlides } = await import('./slides');
       packages.push({ name, bytes: await sourceBytes(source), slides: listSlides(pkg).length });
     }
-    expect(packages.map((p) => p.slides)).toEqual([3, 3, 9, 1, 1]);
+    expect(packages.map((p) => p.slides)).toEqual([3, 3, 9, 1, 1, 4, 4]);
     expect(officeCheck(packages)).toEqual([]);
   }, 300_000);
 });

@@ -1,6 +1,7 @@
 // The package layer: an opened presentation as an ordered set of named parts. Deck operations
 // open their input afresh, edit the parts as text and write the result once; the input bytes
 // are never changed.
+import { CONTENT_TYPES_PART, removeOverride } from './contentTypes';
 import { PptxError } from './errors';
 import { entryContent, readZip, writeZip, type StoredEntry, type ZipEntry } from './zip';
 
@@ -111,8 +112,11 @@ export class OpenPackage {
     this.parts.set(name, { bytes, changed: true });
   }
 
+  /** Removes a part and its content-type override: an override naming no part needs repair. */
   remove(name: string): void {
-    this.parts.delete(name);
+    if (!this.parts.delete(name)) return;
+    const contentTypes = this.text(CONTENT_TYPES_PART);
+    if (contentTypes !== undefined) this.setText(CONTENT_TYPES_PART, removeOverride(contentTypes, name));
   }
 
   /** Writes the package: every entry stored; unchanged entries keep their checksum and time. */

@@ -1,6 +1,6 @@
 // Deck operations on slides: presentation order, duplicate, delete and reorder. Each has an
 // in-place form on an opened package and a value form that returns a new package file.
-import { addOverride, CONTENT_TYPES_PART, removeOverride, SLIDE_CONTENT_TYPE } from './contentTypes';
+import { addOverride, CONTENT_TYPES_PART, SLIDE_CONTENT_TYPE } from './contentTypes';
 import { PptxError } from './errors';
 import { OpenPackage, type PptxFile, type PptxSource } from './package';
 import {
@@ -169,7 +169,6 @@ export function deleteSlides(pkg: OpenPackage, slidePaths: readonly string[]): v
   let presentation = pkg.text(PRESENTATION_PART);
   let presentationRels = pkg.text(PRESENTATION_RELS);
   if (presentation === undefined || presentationRels === undefined) throw new PptxError('invalid_pptx');
-  let contentTypes = pkg.text(CONTENT_TYPES_PART);
   for (const path of slidePaths) {
     const relId = slideRelId(presentationRels, path);
     if (relId !== undefined) {
@@ -181,12 +180,10 @@ export function deleteSlides(pkg: OpenPackage, slidePaths: readonly string[]): v
     for (const part of removed) {
       pkg.remove(part);
       pkg.remove(relsPartName(part));
-      if (contentTypes !== undefined) contentTypes = removeOverride(contentTypes, part);
     }
   }
   pkg.setText(PRESENTATION_PART, syncSectionList(presentation));
   pkg.setText(PRESENTATION_RELS, presentationRels);
-  if (contentTypes !== undefined) pkg.setText(CONTENT_TYPES_PART, contentTypes);
 }
 
 function removeRelationshipById(xml: string, id: string): string {
