@@ -1,11 +1,12 @@
 // Consistency of a package, checked after operations in tests and usable as a diagnostic:
 // every content-type override names a part, every internal relationship target exists, every
-// slide id has its relationship, no slide part is unreachable, ids are unique, and slide
-// sections (when present) list exactly the slides in presentation order.
+// slide id has its relationship, no slide part is unreachable, no layout belongs to two
+// masters, ids are unique, and slide sections (when present) list exactly the slides in
+// presentation order.
 import { CONTENT_TYPES_PART, parseOverrides } from './contentTypes';
 import { OpenPackage } from './package';
 import { parseSldIds, PRESENTATION_PART, PRESENTATION_RELS } from './presentationXml';
-import { isRelType, parseRelationships, resolveTarget } from './rels';
+import { isRelType, parseRelationships, relsPartName, resolveTarget } from './rels';
 import { slidePartNames } from './slides';
 
 export function checkPackage(pkg: OpenPackage): string[] {
@@ -17,6 +18,7 @@ export function checkPackage(pkg: OpenPackage): string[] {
       if (!pkg.has(o.partName.replace(/^\//, ''))) problems.push(`override names a missing part: ${o.partName}`);
     }
   }
+  problems.push(...layoutsUnderTwoMasters(pkg));
   for (const relsName of pkg.names().filter((n) => n.endsWith('.rels'))) {
     const owner = relsName.replace(/_rels\/([^/]*)\.rels$/, '$1');
     const ids = new Set<string>();
@@ -59,4 +61,19 @@ export function checkPackage(pkg: OpenPackage): string[] {
     if (count !== 1) problems.push(`slide ${path} is listed ${count} times`);
   }
   return problems;
+}
+
+/** A layout listed by two masters makes office suites repair the file. */
+function layoutsUnderTwoMasters(pkg: OpenPackage): string[] {
+  const owners = new Map<string, string[]>();
+  for (const master of pkg.names().filter((n) => /^ppt\/slideMasters\/[^/]+\.xml$/.test(n))) {
+    for (const r of parseRelationships(pkg.text(relsPartName(master)))) {
+      if (r.external || !isRelType(r.type, 'slideLayout')) continue;
+      const layout = resolveTarget(master, r.target);
+      owners.set(layout, [...(owners.get(layout) ?? []), master]);
+    }
+  }
+  return [...owners]
+    .filter(([, masters]) => new Set(masters).size > 1)
+    .map(([layout, masters]) => `layout ${layout} is listed by ${[...new Set(masters)].join(' and ')}`);
 }

@@ -1,5 +1,15 @@
 import { describe, expect, it } from 'vitest';
-import { handmadePackage, LAYOUT_XML, pictureShape, PNG_1PX, slideXml, textBox, textDeck } from './fixtures/handmade';
+import {
+  handmadePackage,
+  handmadeParts,
+  LAYOUT_XML,
+  pictureShape,
+  PNG_1PX,
+  slideXml,
+  textBox,
+  textDeck,
+  zipParts,
+} from './fixtures/handmade';
 import {
   applyMiniPresentations,
   extractSlidesByIndex,
@@ -95,13 +105,36 @@ describe('merging a mini package', () => {
     expect(await problems(bytes)).toEqual([]);
   });
 
+  it('gives an imported master its own copy of a layout the deck already had', async () => {
+    // Slide 1 uses a layout identical to the deck's (reused); slide 2 uses a second layout of the
+    // same master that its layout list leaves out, which brings the master in after the reuse.
+    const parts = handmadeParts([1, 2].map((n) => ({ xml: slideXml(textBox(2, [[`Mini ${n}`]])) }))).map(
+      ([name, data]): [string, Uint8Array | string] =>
+        name === 'ppt/slides/_rels/slide2.xml.rels'
+          ? [name, (data as string).replace('slideLayout1.xml', 'slideLayout2.xml')]
+          : [name, data],
+    );
+    parts.push(
+      ['ppt/slideLayouts/slideLayout2.xml', LAYOUT_XML.replace('name="Blank"', 'name="Other"')],
+      ['ppt/slideLayouts/_rels/slideLayout2.xml.rels', parts.find(([n]) => n.endsWith('slideLayout1.xml.rels'))![1]],
+    );
+    const miniDeck = zipParts(parts);
+    const bytes = await mergeMiniPresentation(base(), miniDeck, [28, 29]);
+    expect(tail(await deckTexts(bytes))).toEqual(['Slide 27', 'Mini 1', 'Mini 2', 'Slide 30', 'Slide 31']);
+    const pkg = await open(bytes);
+    expect(pkg.text('ppt/slides/_rels/slide28.xml.rels')).toContain('Target="../slideLayouts/slideLayout1.xml"');
+    expect(await problems(bytes)).toEqual([]);
+    expect(pkg.text('ppt/slideMasters/_rels/slideMaster2.xml.rels')).not.toContain('slideLayout1.xml"');
+  });
+
   it('keeps the section marker of the replaced template slide', async () => {
     const deck = handmadePackage([{ xml: slideXml(textBox(2, [['T']]), { marker: 'offering' }) }]);
     const miniDeck = handmadePackage([{ xml: slideXml(textBox(2, [['M']]), { marker: 'other' }) }]);
-    const pkg = await open(await mergeMiniPresentation(deck, miniDeck, [1]));
-    const xml = pkg.text('ppt/slides/slide1.xml')!;
+    const bytes = await mergeMiniPresentation(deck, miniDeck, [1]);
+    const xml = (await open(bytes)).text('ppt/slides/slide1.xml')!;
     expect(xml).toContain('descr="pelorin-section:offering"');
     expect(xml).not.toContain('pelorin-section:other');
+    expect(await problems(bytes)).toEqual([]);
   });
 
   it.each([
@@ -111,14 +144,17 @@ describe('merging a mini package', () => {
   ])('returns the base unchanged for %s', async (_, miniDeck, numbers) => {
     const bytes = await mergeMiniPresentation(base(), miniDeck, numbers);
     expect(await deckTexts(bytes)).toEqual(await deckTexts(base()));
+    expect(await problems(bytes)).toEqual([]);
   });
 });
 
 describe('extracting slides', () => {
   it('keeps the slides at the given positions or part numbers', async () => {
-    expect(await deckTexts(await extractSlidesByIndex(textDeck(4), [4, 2.5, 9]))).toEqual(['Slide 2', 'Slide 4']);
-    expect(await deckTexts(await extractSlidesBySlideInFile(textDeck(4), [3]))).toEqual(['Slide 3']);
-    expect(await problems(await extractSlidesByIndex(textDeck(4), [1]))).toEqual([]);
+    const byIndex = await extractSlidesByIndex(textDeck(4), [4, 2.5, 9]);
+    const byNumber = await extractSlidesBySlideInFile(textDeck(4), [3]);
+    expect(await deckTexts(byIndex)).toEqual(['Slide 2', 'Slide 4']);
+    expect(await deckTexts(byNumber)).toEqual(['Slide 3']);
+    expect([await problems(byIndex), await problems(byNumber)]).toEqual([[], []]);
   });
 
   it.each([

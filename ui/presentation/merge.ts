@@ -126,9 +126,10 @@ export class MergeContext {
     return out;
   }
 
-  private copyRelationships(miniOwner: string, baseOwner: string): void {
+  /** `ownLayouts` names the copies of a master's own layouts, which its relationships point at. */
+  private copyRelationships(miniOwner: string, baseOwner: string, ownLayouts?: ReadonlyMap<string, string>): void {
     const rels = this.rewriteRelationships(miniOwner, baseOwner, (type, target) => {
-      if (isRelType(type, 'slideLayout')) return this.importLayout(target);
+      if (isRelType(type, 'slideLayout')) return ownLayouts?.get(target) ?? this.importLayout(target);
       if (isRelType(type, 'slideMaster')) return this.importMaster(target);
       if (isRelType(type, 'slide') || isRelType(type, 'notesSlide')) return undefined;
       return this.importPart(target);
@@ -173,19 +174,23 @@ export class MergeContext {
     if (text === undefined) return undefined;
     const masterName = this.freshName(miniMaster);
     this.parts.set(miniMaster, masterName);
-    const layouts = parseRelationships(this.mini.text(relsPartName(miniMaster)))
-      .filter((r) => !r.external && isRelType(r.type, 'slideLayout'))
-      .map((r) => resolveTarget(miniMaster, r.target))
-      .filter((layout) => this.mini.has(layout) && !this.parts.has(layout));
-    for (const layout of layouts) this.parts.set(layout, this.freshName(layout));
+    // Every layout the master lists gets a copy of its own, even one already mapped onto a deck
+    // layout for an earlier slide: that layout belongs to the deck's master, and a layout listed
+    // by two masters makes office suites repair the file.
+    const layouts = new Map<string, string>();
+    for (const r of parseRelationships(this.mini.text(relsPartName(miniMaster)))) {
+      const layout = resolveTarget(miniMaster, r.target);
+      if (r.external || !isRelType(r.type, 'slideLayout') || !this.mini.has(layout) || layouts.has(layout)) continue;
+      layouts.set(layout, this.freshName(layout));
+      if (!this.parts.has(layout)) this.parts.set(layout, layouts.get(layout)!);
+    }
 
     let nextId = this.largestMasterOrLayoutId();
     const masterXml = text.replace(/(<p:sldLayoutId\b[^>]*\sid=")(\d+)"/g, (_, head: string) => `${head}${++nextId}"`);
     this.base.setText(masterName, masterXml);
     this.registerContentType(miniMaster, masterName);
-    this.copyRelationships(miniMaster, masterName);
-    for (const layout of layouts) {
-      const baseLayout = this.parts.get(layout)!;
+    this.copyRelationships(miniMaster, masterName, layouts);
+    for (const [layout, baseLayout] of layouts) {
       this.base.setBytes(baseLayout, this.mini.bytes(layout)!);
       this.registerContentType(layout, baseLayout);
       this.copyRelationships(layout, baseLayout);
