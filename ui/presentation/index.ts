@@ -100,3 +100,8 @@ export {
   type PlannedSlide,
   type FamilyOrderInput,
 } from './deckPlan';
+// Literal-tag reading for the slide engine, which draws slides from the same parts.
+export { attr, decodeEntities, findElement, findElements, type Found } from './xml';
+export { parseRelationships, relsPartName, resolveTarget, isRelType, type Relationship } from './rels';
+export { imageHandles, pictureType } from './media';
+export { PRESENTATION_PART, DEFAULT_SLIDE_SIZE, readSldSz } from './presentationXml';

@@ -1,0 +1,107 @@
+// The render model: a slide as positioned layers, bottom first. Positions and sizes are percent
+// of the slide size, font sizes points, colours `#RRGGBB`.
+import { DEFAULT_SLIDE_SIZE } from '../presentation';
+
+export interface SlideSize {
+  readonly cx: number;
+  readonly cy: number;
+}
+
+export const DEFAULT_SIZE: SlideSize = DEFAULT_SLIDE_SIZE;
+
+export interface Box {
+  readonly left: number;
+  readonly top: number;
+  readonly width: number;
+  readonly height: number;
+}
+
+export interface BackgroundLayer {
+  readonly kind: 'background';
+  readonly url?: string;
+  readonly color?: string;
+  /** A CSS gradient. */
+  readonly css?: string;
+  readonly opacity?: number;
+}
+
+/** Cropped share of each side of a picture, percent of the picture. */
+export interface Crop {
+  readonly l: number;
+  readonly t: number;
+  readonly r: number;
+  readonly b: number;
+}
+
+export interface ImageLayer extends Box {
+  readonly kind: 'image';
+  readonly url: string;
+  readonly elementId: number;
+  readonly fit: 'fill' | 'contain';
+  readonly crop?: Crop;
+}
+
+export interface TableCell {
+  readonly text: string;
+  readonly bold: boolean;
+}
+
+export interface TableLayer extends Box {
+  readonly kind: 'table';
+  readonly elementId: number;
+  readonly rows: readonly { readonly cells: readonly TableCell[] }[];
+}
+
+export interface Run {
+  readonly text: string;
+  readonly color: string;
+  readonly backgroundColor?: string;
+  readonly bold: boolean;
+  readonly italic: boolean;
+  readonly fontSizePt?: number;
+  readonly fontFamily?: string;
+}
+
+export type Align = 'left' | 'center' | 'right';
+
+export interface Paragraph {
+  readonly runs: readonly Run[];
+  readonly align: Align;
+  readonly lineSpacing: number;
+  readonly spaceBeforePt: number;
+  readonly spaceAfterPt: number;
+  readonly spacer?: boolean;
+  readonly spacerHeightPt?: number;
+}
+
+export interface Padding {
+  readonly top: number;
+  readonly right: number;
+  readonly bottom: number;
+  readonly left: number;
+}
+
+export interface ShapeLayer extends Box {
+  readonly kind: 'shape';
+  /** Text shapes only: the text-shape index that overrides are keyed by. */
+  readonly shapeIndex?: number;
+  readonly elementId: number;
+  readonly fill?: string;
+  readonly line?: string;
+  readonly paragraphs: readonly Paragraph[];
+  readonly valign: 'top' | 'middle' | 'bottom';
+  readonly autoFit: boolean;
+  readonly wrapNone: boolean;
+  /** Percent of the slide width. */
+  readonly paddingPct: Padding;
+  readonly clipOverflow: boolean;
+}
+
+export type Layer = BackgroundLayer | ImageLayer | TableLayer | ShapeLayer;
+
+export interface RenderModel {
+  readonly layers: readonly Layer[];
+  readonly slideSize: SlideSize;
+}
+
+export const EMPTY_MODEL: RenderModel = { layers: [], slideSize: DEFAULT_SIZE };
