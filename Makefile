@@ -3,9 +3,8 @@ SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: all bootstrap build ui native run test test-native test-ui test-e2e bench clean
-
-all: build
+.PHONY: bootstrap ui build run test bench format clean
+.DEFAULT_GOAL := build
 
 bootstrap:
 	@scripts/bootstrap
@@ -13,11 +12,10 @@ bootstrap:
 ui: bootstrap
 	npm run build -w ui
 
-native: ui
+# The host compiles the built interface into itself, so the interface comes first.
+build: ui
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j$(JOBS)
-
-build: native
 
 run: build
 	@scripts/run
@@ -27,6 +25,10 @@ test: build
 
 bench: build
 	@scripts/bench
+
+# Rewrites every tracked C++ file in the repository's style (.clang-format).
+format:
+	git ls-files -z '*.cpp' '*.hpp' '*.h' '*.c' '*.cc' | xargs -0 clang-format -i
 
 clean:
 	rm -rf $(BUILD) ui/dist

@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { woff2Only } from './theme/woff2-only';
@@ -5,13 +6,17 @@ import { woff2Only } from './theme/woff2-only';
 // The backend address is fixed at build time; the interface served by the service itself
 // uses its own origin (see ui/api).
 const apiBase = process.env.PELORIN_API_BASE ?? 'http://127.0.0.1:8787';
+// package.json holds the one version number; CMake reads the same field for the host.
+const { version } = JSON.parse(readFileSync(new URL('./package.json', import.meta.url), 'utf8')) as {
+  version: string;
+};
 
 export default defineConfig({
   plugins: [react(), woff2Only()],
   base: '/',
   define: {
     __PELORIN_API_BASE__: JSON.stringify(apiBase),
-    __PELORIN_VERSION__: JSON.stringify(process.env.npm_package_version ?? '0.1.61'),
+    __PELORIN_VERSION__: JSON.stringify(version),
   },
   build: {
     outDir: 'dist',

@@ -118,7 +118,10 @@ test("the host serves its page, answers the channel and manages windows", async 
       },
     );
     await t.test("application, monitor and window queries", () => {
-      assert.equal(ops.version.value, "0.1.61");
+      assert.equal(
+        ops.version.value,
+        JSON.parse(readFileSync(join(repoRoot, "ui/package.json"), "utf8")).version,
+      );
       assert.equal(ops.identifier.value, "com.pelorin.desktop");
       assert.equal(ops.monitors.value.length, 1);
       assert.deepEqual(ops.monitors.value[0].size, {

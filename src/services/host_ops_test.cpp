@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/build_settings.hpp"
 #include "app/content.hpp"
 
 using namespace pelorin::host;
@@ -30,7 +31,7 @@ TEST(WindowUrl, RoutesResolveOnTheLocalOrigin) {
 TEST(Config, CompiledInIdentityAndMainWindow) {
   const Config c = build_config();
   EXPECT_EQ(c.identity.product_name, "Pelorin");
-  EXPECT_EQ(c.identity.version, "0.1.61");
+  EXPECT_EQ(c.identity.version, PELORIN_VERSION);  // from ui/package.json, through CMake
   EXPECT_EQ(c.identity.identifier, "com.pelorin.desktop");
   EXPECT_EQ(c.main_window.label, "main");
   EXPECT_EQ(c.main_window.title, "Pelorin — 艾伦谷教会");
