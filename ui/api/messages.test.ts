@@ -1,4 +1,8 @@
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
+import { LANGUAGES, translateTo, type MessageKey } from '../i18n';
 import { BUILT_IN_ERROR_TEXTS, messageForError } from './messages';
 import { ApiError } from './errors';
 
@@ -25,6 +29,43 @@ describe('messageForError', () => {
 
   it('has 59 built-in texts, none missing', () => {
     expect(Object.keys(BUILT_IN_ERROR_TEXTS)).toHaveLength(59);
-    expect(Object.values(BUILT_IN_ERROR_TEXTS).every((text) => typeof text === 'string' && text.length > 0)).toBe(true);
+    expect(
+      Object.values(BUILT_IN_ERROR_TEXTS).every(
+        (text) => typeof text === 'string' && text.length > 0 && !text.startsWith('errors.'),
+      ),
+    ).toBe(true);
+  });
+});
+
+describe('texts for the service error codes', () => {
+  // Read from the service's sources so a code added there without a text fails here.
+  const serverDir = fileURLToPath(new URL('../../server/', import.meta.url));
+  const sources = readdirSync(serverDir, { recursive: true, encoding: 'utf8' })
+    .filter((file) => /\.cpp$/.test(file) && !/(^|\/)tests\/|_test\.cpp$/.test(file))
+    .map((file) => readFileSync(join(serverDir, file), 'utf8'));
+  const table = readFileSync(join(serverDir, 'core/error.cpp'), 'utf8');
+  const codes = new Set([
+    // Every lower-case string literal of the error table is a code the service answers with.
+    ...[...table.matchAll(/"([a-z][a-z_]*)"/g)].map((m) => m[1]),
+    // Answers written as literal JSON bodies outside the table.
+    ...sources.flatMap((text) => [...text.matchAll(/\{\\?"error\\?"\s*:\s*\\?"([a-z][a-z_]*)\\?"/g)].map((m) => m[1])),
+  ]);
+
+  it('finds the codes', () => {
+    expect(codes).toContain('bulletin_forbidden');
+    expect(codes).toContain('realtime_unavailable');
+    expect(codes.size).toBeGreaterThan(40);
+  });
+
+  it.each(LANGUAGES)('every code has a text in %s', (language) => {
+    const missing = [...codes].filter(
+      (code) => translateTo(language, `errors.${code}` as MessageKey) === `errors.${code}`,
+    );
+    expect(missing).toEqual([]);
+  });
+
+  it('says what a refused bulletin request means, which reads as well as writes refuse', () => {
+    expect(translateTo('en', 'errors.bulletin_forbidden')).toBe('Your account cannot access bulletins');
+    expect(translateTo('zh-CN', 'errors.bulletin_forbidden')).toBe(BUILT_IN_ERROR_TEXTS.bulletin_forbidden);
   });
 });

@@ -1,4 +1,4 @@
-import errorTexts from '../i18n/messages/errors';
+import { translateTo, type MessageKey } from '../i18n';
 import { errorMessageOf } from './errors';
 
 // Texts the client can show even without the message tables (early failures, callers that
@@ -57,8 +57,8 @@ const BUILT_IN_CODES = [
   'invalid_invite_token',
 ] as const;
 
-// Codes the tables do not hold: the service reports them only to staff screens whose texts
-// were never translated.
+// Built-in texts of codes the long-standing list of the tables lacked; the tables now hold
+// them too, in every language, with the same Simplified Chinese wording.
 const BUILT_IN_ONLY: Readonly<Record<string, string>> = {
   playlist_forbidden: '当前账号无法使用播放列表',
   search_forbidden: '当前账号无法搜索诗库',
@@ -70,10 +70,8 @@ const BUILT_IN_ONLY: Readonly<Record<string, string>> = {
   rotation_schedule_persist_failed: '轮值表已下载，但没能保存。请再同步一次',
 };
 
-const simplifiedTable = errorTexts['zh-CN'].errors as Readonly<Record<string, string>>;
-
 export const BUILT_IN_ERROR_TEXTS: Readonly<Record<string, string>> = {
-  ...Object.fromEntries(BUILT_IN_CODES.map((code) => [code, simplifiedTable[code]])),
+  ...Object.fromEntries(BUILT_IN_CODES.map((code) => [code, translateTo('zh-CN', `errors.${code}` as MessageKey)])),
   ...BUILT_IN_ONLY,
 };
 
