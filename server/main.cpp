@@ -17,29 +17,33 @@ namespace {
 int add_user(App& app, const Command& cmd) {
   const auto role = parse_role(cmd.role);
   if (!role) {
-    std::cerr << "unknown role \"" << cmd.role << "\" (admin, worship_team, creator, member, vip)\n";
+    std::cerr << "unknown role \"" << cmd.role
+              << "\" (admin, worship_team, creator, member, vip)\n";
     return 2;
   }
   std::string password;
   std::getline(std::cin, password);
   if (!password.empty() && password.back() == '\r') password.pop_back();
   auto& accounts = app.registry().get<accounts::AccountsService>();
-  accounts::NewUser u{cmd.email, password, cmd.first_name.empty() ? cmd.email.substr(0, cmd.email.find('@'))
-                                                                 : cmd.first_name,
-                      cmd.last_name};
+  accounts::NewUser u{
+      cmd.email, password,
+      cmd.first_name.empty() ? cmd.email.substr(0, cmd.email.find('@')) : cmd.first_name,
+      cmd.last_name};
   const auto result = accounts.add_user(u, *role);
   if (!result) {
     std::cerr << "cannot add the user: " << error_code(result.error()) << '\n';
     return 1;
   }
-  std::cout << "added " << result->email << " (" << role_name(result->role) << "), id " << result->id << '\n';
+  std::cout << "added " << result->email << " (" << role_name(result->role) << "), id "
+            << result->id << '\n';
   return 0;
 }
 
 int add_api_key(App& app, const Command& cmd) {
   const auto role = parse_role(cmd.role);
   if (!role) {
-    std::cerr << "unknown role \"" << cmd.role << "\" (admin, worship_team, creator, member, vip)\n";
+    std::cerr << "unknown role \"" << cmd.role
+              << "\" (admin, worship_team, creator, member, vip)\n";
     return 2;
   }
   auto& accounts = app.registry().get<accounts::AccountsService>();

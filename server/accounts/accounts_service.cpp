@@ -35,7 +35,8 @@ Json session_json(const Session& s) {
 Status check_email(const std::string& e) {
   const auto at = e.find('@');
   if (e.empty() || e.size() > kMaxEmail || at == std::string::npos || at == 0 || at > 64 ||
-      e.find('@', at + 1) != std::string::npos || has_control(e) || e.find(' ') != std::string::npos) {
+      e.find('@', at + 1) != std::string::npos || has_control(e) ||
+      e.find(' ') != std::string::npos) {
     return Err::invalid_email;
   }
   const std::string domain = e.substr(at + 1);
@@ -62,7 +63,8 @@ Status check_last_name(const std::string& n) {
   return ok();
 }
 
-AccountsService::AccountsService(store::Store& store, Mailer& mailer, AccountsConfig config, Clock clock)
+AccountsService::AccountsService(store::Store& store, Mailer& mailer, AccountsConfig config,
+                                 Clock clock)
     : store_(store),
       mailer_(mailer),
       config_(std::move(config)),
@@ -72,7 +74,8 @@ AccountsService::AccountsService(store::Store& store, Mailer& mailer, AccountsCo
 
 bool AccountsService::within_limits(const std::string& address, const std::string& email) {
   bool ok = limiter_.allow("address:" + address, config_.rate_limit_address);
-  if (!email.empty()) ok = limiter_.allow("email:" + to_lower_ascii(email), config_.rate_limit_email) && ok;
+  if (!email.empty())
+    ok = limiter_.allow("email:" + to_lower_ascii(email), config_.rate_limit_email) && ok;
   return ok;
 }
 
@@ -132,7 +135,8 @@ Result<Session> AccountsService::login(const std::string& email_in, const std::s
   const std::string email = trim(email_in);
   if (!within_limits(address, email)) return Err::rate_limit_exceeded;
   if (auto s = check_email(email); !s) return s.error();
-  const auto user = store_.read([&](soci::session& sql) { return UsersRepo::by_email(sql, email); });
+  const auto user =
+      store_.read([&](soci::session& sql) { return UsersRepo::by_email(sql, email); });
   if (!user) {
     password_verify(dummy_hash_, password);
     return Err::invalid_credentials;
@@ -148,7 +152,8 @@ Result<Session> AccountsService::refresh(const std::string& token) {
     const long long now = clock_();
     const auto rec = TokensRepo::refresh(sql, hash);
     if (!rec || rec->expires_ms <= now) return Err::invalid_refresh_token;
-    if (rec->replaced_ms > 0 && now - rec->replaced_ms > config_.rotated_grace_ms) return Err::invalid_refresh_token;
+    if (rec->replaced_ms > 0 && now - rec->replaced_ms > config_.rotated_grace_ms)
+      return Err::invalid_refresh_token;
     const auto user = UsersRepo::by_id(sql, rec->user_id);
     if (!user) return Err::invalid_refresh_token;
     TokensRepo::mark_replaced(sql, hash, now);
@@ -177,13 +182,14 @@ Status AccountsService::forgot_password(const std::string& email_in, const std::
   // An unknown address gets the same answer, so the form reveals nothing.
   if (!user) return ok();
   const std::string link = config_.link_origin + "/reset-password?token=" + token;
-  Mail mail{user->email, "Reset your Pelorin password / 重设 Pelorin 密码",
-            "Someone asked to reset the password of your Pelorin account.\n"
-            "Open this link within one hour to choose a new password:\n\n" +
-                link +
-                "\n\nIf you did not ask for this, ignore this mail; your password stays as it is.\n\n"
-                "有人申请重设您的 Pelorin 账号密码。请在一小时内打开以下链接设置新密码：\n\n" +
-                link + "\n\n如果不是您本人申请，请忽略此邮件，密码不会改变。\n"};
+  Mail mail{
+      user->email, "Reset your Pelorin password / 重设 Pelorin 密码",
+      "Someone asked to reset the password of your Pelorin account.\n"
+      "Open this link within one hour to choose a new password:\n\n" +
+          link +
+          "\n\nIf you did not ask for this, ignore this mail; your password stays as it is.\n\n"
+          "有人申请重设您的 Pelorin 账号密码。请在一小时内打开以下链接设置新密码：\n\n" +
+          link + "\n\n如果不是您本人申请，请忽略此邮件，密码不会改变。\n"};
   return mailer_.send(mail);
 }
 
@@ -213,7 +219,8 @@ std::vector<User> AccountsService::list_users() {
   return store_.read([](soci::session& sql) { return UsersRepo::all(sql); });
 }
 
-Result<User> AccountsService::update_user(const Caller& caller, const std::string& id, const UserPatch& patch) {
+Result<User> AccountsService::update_user(const Caller& caller, const std::string& id,
+                                          const UserPatch& patch) {
   std::optional<std::string> first, last;
   std::optional<Role> role;
   if (patch.first_name) {
@@ -296,7 +303,8 @@ std::optional<Caller> AccountsService::caller_from_access_token(std::string_view
   {
     std::lock_guard lock(callers_mutex_);
     if (const auto it = callers_.find(hash); it != callers_.end()) {
-      if (now - it->second.checked_ms < config_.caller_cache_ms && now < it->second.caller.expires_at_ms) {
+      if (now - it->second.checked_ms < config_.caller_cache_ms &&
+          now < it->second.caller.expires_at_ms) {
         return it->second.caller;
       }
       callers_.erase(it);
@@ -306,8 +314,8 @@ std::optional<Caller> AccountsService::caller_from_access_token(std::string_view
     const auto rec = TokensRepo::access(sql, hash);
     if (!rec || rec->expires_ms <= clock_()) return std::nullopt;
     std::string email, role;
-    sql << "SELECT email, role FROM users WHERE id = :id", soci::use(rec->user_id), soci::into(email),
-        soci::into(role);
+    sql << "SELECT email, role FROM users WHERE id = :id", soci::use(rec->user_id),
+        soci::into(email), soci::into(role);
     if (!sql.got_data()) return std::nullopt;
     return Caller{rec->user_id, email, role_or_member(role), false, rec->expires_ms};
   });
@@ -328,18 +336,22 @@ void AccountsService::forget_callers_of(const std::string& user_id) {
 
 std::optional<Caller> AccountsService::caller_from_api_key(std::string_view key) {
   const std::string hash = sha256_hex(key);
-  const auto role = store_.read([&](soci::session& sql) { return TokensRepo::api_key_role(sql, hash); });
+  const auto role =
+      store_.read([&](soci::session& sql) { return TokensRepo::api_key_role(sql, hash); });
   if (!role) return std::nullopt;
   return Caller{"", "", *role, true, 0};
 }
 
-void AccountsService::on_user_deleted(std::function<void(soci::session&, const std::string&)> hook) {
+void AccountsService::on_user_deleted(
+    std::function<void(soci::session&, const std::string&)> hook) {
   deletion_hooks_.push_back(std::move(hook));
 }
 
 void AccountsService::purge() {
   limiter_.forget_old();
-  store_.write([&](soci::session& sql) { TokensRepo::purge_expired(sql, clock_(), config_.rotated_grace_ms); });
+  store_.write([&](soci::session& sql) {
+    TokensRepo::purge_expired(sql, clock_(), config_.rotated_grace_ms);
+  });
 }
 
 }  // namespace pelorin::server::accounts

@@ -4,8 +4,8 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "accounts/rate_limiter.h"
@@ -66,11 +66,13 @@ class AccountsService {
   AccountsService(store::Store& store, Mailer& mailer, AccountsConfig config, Clock clock);
 
   Result<Session> register_user(NewUser u, const std::string& address);
-  Result<Session> login(const std::string& email, const std::string& password, const std::string& address);
+  Result<Session> login(const std::string& email, const std::string& password,
+                        const std::string& address);
   Result<Session> refresh(const std::string& refresh_token);
   Result<User> current_user(const Caller& caller);
   Status forgot_password(const std::string& email, const std::string& address);
-  Status reset_password(const std::string& token, const std::string& password, const std::string& address);
+  Status reset_password(const std::string& token, const std::string& password,
+                        const std::string& address);
 
   std::vector<User> list_users();
   Result<User> update_user(const Caller& caller, const std::string& id, const UserPatch& patch);

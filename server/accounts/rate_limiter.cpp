@@ -2,7 +2,8 @@
 
 namespace pelorin::server::accounts {
 
-RateLimiter::RateLimiter(Clock clock, std::int64_t window_ms) : clock_(std::move(clock)), window_ms_(window_ms) {}
+RateLimiter::RateLimiter(Clock clock, std::int64_t window_ms)
+    : clock_(std::move(clock)), window_ms_(window_ms) {}
 
 bool RateLimiter::allow(const std::string& key, int limit) {
   if (limit <= 0) return true;

@@ -13,39 +13,49 @@ using http::Response;
 class ServiceAuthenticator final : public http::Authenticator {
  public:
   explicit ServiceAuthenticator(AccountsService& s) : s_(s) {}
-  std::optional<Caller> from_access_token(std::string_view token) override { return s_.caller_from_access_token(token); }
-  std::optional<Caller> from_api_key(std::string_view key) override { return s_.caller_from_api_key(key); }
+  std::optional<Caller> from_access_token(std::string_view token) override {
+    return s_.caller_from_access_token(token);
+  }
+  std::optional<Caller> from_api_key(std::string_view key) override {
+    return s_.caller_from_api_key(key);
+  }
 
  private:
   AccountsService& s_;
 };
 
 store::Migration schema() {
-  return {"accounts",
-          1,
-          {
-              "CREATE TABLE users ("
-              " id TEXT PRIMARY KEY, email TEXT NOT NULL, email_key TEXT NOT NULL UNIQUE,"
-              " password_hash TEXT NOT NULL, first_name TEXT NOT NULL, last_name TEXT NOT NULL DEFAULT '',"
-              " role TEXT NOT NULL, phone TEXT NOT NULL DEFAULT '', address_line1 TEXT NOT NULL DEFAULT '',"
-              " address_line2 TEXT NOT NULL DEFAULT '', city TEXT NOT NULL DEFAULT '',"
-              " state_province TEXT NOT NULL DEFAULT '', postal_code TEXT NOT NULL DEFAULT '',"
-              " country TEXT NOT NULL DEFAULT '', created_at TEXT NOT NULL, created_ms BIGINT NOT NULL,"
-              " updated_at TEXT NOT NULL)",
-              "CREATE TABLE access_tokens (token_hash TEXT PRIMARY KEY,"
-              " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, expires_ms BIGINT NOT NULL)",
-              "CREATE INDEX access_tokens_user ON access_tokens (user_id)",
-              "CREATE TABLE refresh_tokens (token_hash TEXT PRIMARY KEY,"
-              " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, expires_ms BIGINT NOT NULL,"
-              " replaced_ms BIGINT NOT NULL DEFAULT 0)",
-              "CREATE INDEX refresh_tokens_user ON refresh_tokens (user_id)",
-              "CREATE TABLE password_resets (token_hash TEXT PRIMARY KEY,"
-              " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, expires_ms BIGINT NOT NULL,"
-              " used INTEGER NOT NULL DEFAULT 0)",
-              "CREATE TABLE api_keys (key_hash TEXT PRIMARY KEY, label TEXT NOT NULL DEFAULT '',"
-              " role TEXT NOT NULL, created_at TEXT NOT NULL)",
-          },
-          {}};
+  return {
+      "accounts",
+      1,
+      {
+          "CREATE TABLE users ("
+          " id TEXT PRIMARY KEY, email TEXT NOT NULL, email_key TEXT NOT NULL UNIQUE,"
+          " password_hash TEXT NOT NULL, first_name TEXT NOT NULL, last_name TEXT NOT NULL DEFAULT "
+          "'',"
+          " role TEXT NOT NULL, phone TEXT NOT NULL DEFAULT '', address_line1 TEXT NOT NULL "
+          "DEFAULT '',"
+          " address_line2 TEXT NOT NULL DEFAULT '', city TEXT NOT NULL DEFAULT '',"
+          " state_province TEXT NOT NULL DEFAULT '', postal_code TEXT NOT NULL DEFAULT '',"
+          " country TEXT NOT NULL DEFAULT '', created_at TEXT NOT NULL, created_ms BIGINT NOT NULL,"
+          " updated_at TEXT NOT NULL)",
+          "CREATE TABLE access_tokens (token_hash TEXT PRIMARY KEY,"
+          " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, expires_ms BIGINT NOT "
+          "NULL)",
+          "CREATE INDEX access_tokens_user ON access_tokens (user_id)",
+          "CREATE TABLE refresh_tokens (token_hash TEXT PRIMARY KEY,"
+          " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, expires_ms BIGINT NOT "
+          "NULL,"
+          " replaced_ms BIGINT NOT NULL DEFAULT 0)",
+          "CREATE INDEX refresh_tokens_user ON refresh_tokens (user_id)",
+          "CREATE TABLE password_resets (token_hash TEXT PRIMARY KEY,"
+          " user_id TEXT NOT NULL REFERENCES users(id) ON DELETE CASCADE, expires_ms BIGINT NOT "
+          "NULL,"
+          " used INTEGER NOT NULL DEFAULT 0)",
+          "CREATE TABLE api_keys (key_hash TEXT PRIMARY KEY, label TEXT NOT NULL DEFAULT '',"
+          " role TEXT NOT NULL, created_at TEXT NOT NULL)",
+      },
+      {}};
 }
 
 // A string member of the body, or the given error when it has another type.
@@ -66,12 +76,15 @@ Response auth_routes_register(AccountsService& s, Request& req) {
   if (!password) return Response::error(password.error());
   if (!first) return Response::error(first.error());
   if (!last) return Response::error(last.error());
-  return http::answer(s.register_user({*email, *password, *first, *last}, req.client_address), session_json);
+  return http::answer(s.register_user({*email, *password, *first, *last}, req.client_address),
+                      session_json);
 }
 
 }  // namespace
 
-void add_migrations(store::Store& store) { store.add_migration(schema()); }
+void add_migrations(store::Store& store) {
+  store.add_migration(schema());
+}
 
 void install(Module& m) {
   add_migrations(m.store);
@@ -95,7 +108,8 @@ void install(Module& m) {
 
   AccountsService& s = *service;
   auto& r = m.routes;
-  r.add({Method::post, "/v1/auth/register", Permission::anyone, [&s](Request& req) { return auth_routes_register(s, req); }});
+  r.add({Method::post, "/v1/auth/register", Permission::anyone,
+         [&s](Request& req) { return auth_routes_register(s, req); }});
   r.add({Method::post, "/v1/auth/login", Permission::anyone, [&s](Request& req) {
            auto body = parse_object(req.body);
            if (!body) return Response::error(body.error());
@@ -155,7 +169,9 @@ void install(Module& m) {
            patch.last_name = last.value;
            patch.role = role.value;
            return http::answer(s.update_user(*req.caller, req.param("id"), patch),
-                               [](const User& u) { return Json{{"user", user_json(u, true)}}; });
+                               [](const User& u) {
+                                 return Json{{"user", user_json(u, true)}};
+                               });
          }});
   r.add({Method::del, "/v1/admin/users/{id}", Permission::edit, [&s](Request& req) {
            const auto done = s.delete_user(*req.caller, req.param("id"));

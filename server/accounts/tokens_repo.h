@@ -4,9 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "store/sql.h"
-
 #include "core/roles.h"
+#include "store/sql.h"
 
 namespace pelorin::server::accounts {
 
@@ -23,19 +22,23 @@ struct AccessRecord {
 
 class TokensRepo {
  public:
-  static void add_access(soci::session& sql, const std::string& hash, const std::string& user_id, long long expires_ms);
+  static void add_access(soci::session& sql, const std::string& hash, const std::string& user_id,
+                         long long expires_ms);
   static std::optional<AccessRecord> access(soci::session& sql, const std::string& hash);
 
-  static void add_refresh(soci::session& sql, const std::string& hash, const std::string& user_id, long long expires_ms);
+  static void add_refresh(soci::session& sql, const std::string& hash, const std::string& user_id,
+                          long long expires_ms);
   static std::optional<RefreshRecord> refresh(soci::session& sql, const std::string& hash);
   static void mark_replaced(soci::session& sql, const std::string& hash, long long now_ms);
 
-  static void add_reset(soci::session& sql, const std::string& hash, const std::string& user_id, long long expires_ms);
+  static void add_reset(soci::session& sql, const std::string& hash, const std::string& user_id,
+                        long long expires_ms);
   // The user of an unused, unexpired reset token, which is used up by this call.
-  static std::optional<std::string> take_reset(soci::session& sql, const std::string& hash, long long now_ms);
+  static std::optional<std::string> take_reset(soci::session& sql, const std::string& hash,
+                                               long long now_ms);
 
-  static void add_api_key(soci::session& sql, const std::string& hash, Role role, const std::string& label,
-                          const std::string& created_at);
+  static void add_api_key(soci::session& sql, const std::string& hash, Role role,
+                          const std::string& label, const std::string& created_at);
   static std::optional<Role> api_key_role(soci::session& sql, const std::string& hash);
 
   // Ends every session of a user (password reset, deletion).

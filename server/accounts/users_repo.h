@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "store/sql.h"
-
 #include "core/json.h"
 #include "core/roles.h"
+#include "store/sql.h"
 
 namespace pelorin::server::accounts {
 

@@ -21,20 +21,21 @@ App::App(Settings settings) : settings_(std::move(settings)) {
   routes_.add({http::Method::get, "/v1/health", Permission::anyone,
                [](http::Request&) { return http::Response::ok(); }});
 
-  Module m{settings_,
-           *store_,
-           *blobs_,
-           *mailer_,
-           routes_,
-           registry_,
-           system_clock(),
-           io_,
-           [this](std::chrono::seconds every, std::function<void()> task) {
-             std::lock_guard lock(periodic_mutex_);
-             periodic_.push_back({every, std::move(task), std::chrono::steady_clock::now() + every});
-             periodic_wake_.notify_all();
-           },
-           [this](std::function<void()> hook) { stop_hooks_.push_back(std::move(hook)); }};
+  Module m{
+      settings_,
+      *store_,
+      *blobs_,
+      *mailer_,
+      routes_,
+      registry_,
+      system_clock(),
+      io_,
+      [this](std::chrono::seconds every, std::function<void()> task) {
+        std::lock_guard lock(periodic_mutex_);
+        periodic_.push_back({every, std::move(task), std::chrono::steady_clock::now() + every});
+        periodic_wake_.notify_all();
+      },
+      [this](std::function<void()> hook) { stop_hooks_.push_back(std::move(hook)); }};
   install_domains(m);
   store_->migrate();
   periodic_thread_ = std::thread([this] { run_periodic(); });
@@ -80,8 +81,9 @@ void App::serve() {
   auto& auth = registry_.get<http::Authenticator>();
   auto dispatcher = std::make_shared<http::Dispatcher>(settings_, routes_, auth);
   auto server = http::start_server(settings_, io_, dispatcher, routes_.largest_body_limit());
-  std::cerr << "pelorin-server listening on http://" << settings_.listen_host << ":" << settings_.listen_port
-            << " (" << (settings_.uses_postgresql() ? "postgresql" : "sqlite") << ")" << std::endl;
+  std::cerr << "pelorin-server listening on http://" << settings_.listen_host << ":"
+            << settings_.listen_port << " ("
+            << (settings_.uses_postgresql() ? "postgresql" : "sqlite") << ")" << std::endl;
 
   int received = 0;
   sigwait(&signals, &received);

@@ -5,12 +5,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <restinio/asio_include.hpp>
 #include <stdexcept>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
-
-#include <restinio/asio_include.hpp>
 
 #include "app/settings.h"
 #include "core/time.h"
@@ -31,7 +30,8 @@ class Registry {
   template <class T>
   T& get() const {
     const auto it = services_.find(std::type_index(typeid(T)));
-    if (it == services_.end()) throw std::logic_error(std::string("service not provided: ") + typeid(T).name());
+    if (it == services_.end())
+      throw std::logic_error(std::string("service not provided: ") + typeid(T).name());
     return *static_cast<T*>(it->second.get());
   }
   template <class T>

@@ -1,8 +1,7 @@
 // The composition root: every domain of the service, installed in order. Each
 // domain registers its migrations and its route table here.
-#include "app/module.h"
-
 #include "accounts/routes.h"
+#include "app/module.h"
 #include "uploads/routes.h"
 
 // Bulletins and live events are built in their own folders; they join the

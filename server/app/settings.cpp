@@ -30,7 +30,8 @@ void set_listen(Settings& s, const std::string& v) {
     throw std::invalid_argument("--listen needs HOST:PORT, got \"" + v + "\"");
   }
   std::string host = v.substr(0, colon);
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
   const auto port = positive_number("--listen", v.substr(colon + 1));
   if (port > 65535) throw std::invalid_argument("--listen port out of range");
   s.listen_host = host;
@@ -39,32 +40,45 @@ void set_listen(Settings& s, const std::string& v) {
 
 const std::vector<Flag>& flags() {
   static const std::vector<Flag> kFlags = {
-      {"--listen", "PELORIN_LISTEN", true, [](Command& c, const std::string& v) { set_listen(c.settings, v); }},
-      {"--data", "PELORIN_DATA", true, [](Command& c, const std::string& v) { c.settings.data_dir = v; }},
-      {"--database", "PELORIN_DATABASE", true, [](Command& c, const std::string& v) { c.settings.database_url = v; }},
+      {"--listen", "PELORIN_LISTEN", true,
+       [](Command& c, const std::string& v) { set_listen(c.settings, v); }},
+      {"--data", "PELORIN_DATA", true,
+       [](Command& c, const std::string& v) { c.settings.data_dir = v; }},
+      {"--database", "PELORIN_DATABASE", true,
+       [](Command& c, const std::string& v) { c.settings.database_url = v; }},
       {"--public-origin", "PELORIN_PUBLIC_ORIGIN", true,
        [](Command& c, const std::string& v) { c.settings.public_origins.push_back(v); }},
-      {"--host-origin", "PELORIN_HOST_ORIGIN", true, [](Command& c, const std::string& v) { c.settings.host_origin = v; }},
-      {"--smtp-url", "PELORIN_SMTP_URL", true, [](Command& c, const std::string& v) { c.settings.smtp_url = v; }},
-      {"--smtp-user", "PELORIN_SMTP_USER", true, [](Command& c, const std::string& v) { c.settings.smtp_user = v; }},
-      {"--mail-from", "PELORIN_MAIL_FROM", true, [](Command& c, const std::string& v) { c.settings.mail_from = v; }},
-      {"--mail-dir", "PELORIN_MAIL_DIR", true, [](Command& c, const std::string& v) { c.settings.mail_dir = v; }},
+      {"--host-origin", "PELORIN_HOST_ORIGIN", true,
+       [](Command& c, const std::string& v) { c.settings.host_origin = v; }},
+      {"--smtp-url", "PELORIN_SMTP_URL", true,
+       [](Command& c, const std::string& v) { c.settings.smtp_url = v; }},
+      {"--smtp-user", "PELORIN_SMTP_USER", true,
+       [](Command& c, const std::string& v) { c.settings.smtp_user = v; }},
+      {"--mail-from", "PELORIN_MAIL_FROM", true,
+       [](Command& c, const std::string& v) { c.settings.mail_from = v; }},
+      {"--mail-dir", "PELORIN_MAIL_DIR", true,
+       [](Command& c, const std::string& v) { c.settings.mail_dir = v; }},
       {"--ui", "PELORIN_UI", true, [](Command& c, const std::string& v) { c.settings.ui_dir = v; }},
-      {"--time-zone", "PELORIN_TIME_ZONE", true, [](Command& c, const std::string& v) { c.settings.time_zone = v; }},
+      {"--time-zone", "PELORIN_TIME_ZONE", true,
+       [](Command& c, const std::string& v) { c.settings.time_zone = v; }},
       {"--access-token-ttl", "PELORIN_ACCESS_TOKEN_TTL", true,
        [](Command& c, const std::string& v) {
-         c.settings.access_token_ttl_s = std::max<std::int64_t>(1, positive_number("--access-token-ttl", v));
+         c.settings.access_token_ttl_s =
+             std::max<std::int64_t>(1, positive_number("--access-token-ttl", v));
        }},
       {"--rate-limit-address", "PELORIN_RATE_LIMIT_ADDRESS", true,
        [](Command& c, const std::string& v) {
-         c.settings.rate_limit_address = static_cast<int>(positive_number("--rate-limit-address", v));
+         c.settings.rate_limit_address =
+             static_cast<int>(positive_number("--rate-limit-address", v));
        }},
       {"--rate-limit-email", "PELORIN_RATE_LIMIT_EMAIL", true,
        [](Command& c, const std::string& v) {
          c.settings.rate_limit_email = static_cast<int>(positive_number("--rate-limit-email", v));
        }},
       {"--threads", "PELORIN_THREADS", true,
-       [](Command& c, const std::string& v) { c.settings.threads = static_cast<unsigned>(positive_number("--threads", v)); }},
+       [](Command& c, const std::string& v) {
+         c.settings.threads = static_cast<unsigned>(positive_number("--threads", v));
+       }},
       {"--no-request-log", "PELORIN_NO_REQUEST_LOG", false,
        [](Command& c, const std::string&) { c.settings.request_log = false; }},
       {"--email", nullptr, true, [](Command& c, const std::string& v) { c.email = v; }},
@@ -94,7 +108,8 @@ std::string Settings::link_origin() const {
     return o;
   }
   const bool v6 = listen_host.find(':') != std::string::npos;
-  return "http://" + (v6 ? "[" + listen_host + "]" : listen_host) + ":" + std::to_string(listen_port);
+  return "http://" + (v6 ? "[" + listen_host + "]" : listen_host) + ":" +
+         std::to_string(listen_port);
 }
 
 std::vector<std::string> Settings::cors_origins() const {
@@ -139,7 +154,8 @@ Command parse_command_line(const std::vector<std::string>& args, const Env& env)
         std::size_t start = 0;
         while (start <= v->size()) {
           const auto comma = v->find(',', start);
-          const auto item = v->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+          const auto item =
+              v->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
           if (!item.empty()) f.apply(cmd, item);
           if (comma == std::string::npos) break;
           start = comma + 1;
@@ -167,7 +183,8 @@ Command parse_command_line(const std::vector<std::string>& args, const Env& env)
     for (const Flag& f : flags()) {
       if (name == f.name) flag = &f;
     }
-    if (flag == nullptr) throw std::invalid_argument("unknown option \"" + name + "\" (see --help)");
+    if (flag == nullptr)
+      throw std::invalid_argument("unknown option \"" + name + "\" (see --help)");
     std::string value;
     if (flag->takes_value) {
       if (inline_value) {

@@ -63,6 +63,8 @@ static_assert(kTable.size() == static_cast<size_t>(Err::internal_error) + 1,
 
 }  // namespace
 
-const ErrorInfo& error_info(Err e) { return kTable[static_cast<size_t>(e)]; }
+const ErrorInfo& error_info(Err e) {
+  return kTable[static_cast<size_t>(e)];
+}
 
 }  // namespace pelorin::server

@@ -74,7 +74,9 @@ struct ErrorInfo {
 
 // The code and HTTP status of a failure (one table, error.cpp).
 const ErrorInfo& error_info(Err e);
-inline std::string_view error_code(Err e) { return error_info(e).code; }
+inline std::string_view error_code(Err e) {
+  return error_info(e).code;
+}
 
 struct Unit {};
 
@@ -83,7 +85,7 @@ template <class T>
 class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
-  Result(Err e) : v_(e) {}                    // NOLINT(google-explicit-constructor)
+  Result(Err e) : v_(e) {}                   // NOLINT(google-explicit-constructor)
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -100,6 +102,8 @@ class [[nodiscard]] Result {
 };
 
 using Status = Result<Unit>;
-inline Status ok() { return Unit{}; }
+inline Status ok() {
+  return Unit{};
+}
 
 }  // namespace pelorin::server

@@ -1,11 +1,10 @@
 #pragma once
 // Reading JSON request bodies: one parse step with a clear failure, and typed
 // member access that reports a wrong type instead of throwing.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "core/error.h"
 

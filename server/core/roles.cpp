@@ -14,7 +14,9 @@ constexpr std::array<std::pair<Role, std::string_view>, 5> kNames = {{
     {Role::vip, "vip"},
 }};
 
-bool is_staff(Role r) { return r == Role::admin || r == Role::worship_team || r == Role::creator; }
+bool is_staff(Role r) {
+  return r == Role::admin || r == Role::worship_team || r == Role::creator;
+}
 
 }  // namespace
 
@@ -25,7 +27,9 @@ std::optional<Role> parse_role(std::string_view text) {
   return std::nullopt;
 }
 
-Role role_or_member(std::string_view text) { return parse_role(text).value_or(Role::member); }
+Role role_or_member(std::string_view text) {
+  return parse_role(text).value_or(Role::member);
+}
 
 std::string_view role_name(Role r) {
   for (const auto& [role, name] : kNames) {

@@ -1,9 +1,9 @@
 #include "core/time.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <ctime>
-
-#include <fmt/format.h>
 
 namespace pelorin::server {
 

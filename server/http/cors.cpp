@@ -14,7 +14,9 @@ Cors::Cors(const std::vector<std::string>& origins) {
   for (const auto& o : origins) origins_.insert(normalise(o));
 }
 
-bool Cors::allowed(const std::string& origin) const { return origins_.count(origin) > 0; }
+bool Cors::allowed(const std::string& origin) const {
+  return origins_.count(origin) > 0;
+}
 
 Headers Cors::for_request(const std::optional<std::string>& origin) const {
   if (!origin || !allowed(*origin)) return {};
@@ -29,7 +31,8 @@ Response Cors::preflight(const std::optional<std::string>& origin) const {
   r.content_type.clear();
   r.headers = for_request(origin);
   if (!r.headers.empty()) {
-    r.headers.emplace_back("Access-Control-Allow-Methods", "GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS");
+    r.headers.emplace_back("Access-Control-Allow-Methods",
+                           "GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS");
     r.headers.emplace_back("Access-Control-Allow-Headers", "Authorization, X-Client, Content-Type");
     r.headers.emplace_back("Access-Control-Max-Age", "600");
   }

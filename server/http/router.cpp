@@ -70,7 +70,9 @@ Response Response::error(Err e) {
   return json(Json{{"error", info.code}}, info.status);
 }
 
-Response Response::ok() { return json(Json{{"ok", true}}); }
+Response Response::ok() {
+  return json(Json{{"ok", true}});
+}
 
 Response Response::bytes(std::string body, std::string content_type) {
   Response r;

@@ -7,12 +7,11 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <restinio/all.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <restinio/all.hpp>
 
 #include "core/error.h"
 #include "core/json.h"
@@ -29,7 +28,7 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 // handler runs (empty for `Permission::anyone`).
 struct Request {
   Method method = Method::get;
-  std::string path;  // without the query
+  std::string path;                                        // without the query
   std::map<std::string, std::string, std::less<>> params;  // decoded path parameters
   std::vector<std::pair<std::string, std::string>> query;  // decoded, in order
   Headers headers;                                         // names in lower case

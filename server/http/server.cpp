@@ -8,44 +8,67 @@
 namespace pelorin::server::http {
 namespace {
 
-std::string lower(std::string_view s) { return to_lower_ascii(s); }
+std::string lower(std::string_view s) {
+  return to_lower_ascii(s);
+}
 
 std::string reason_for(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 410: return "Gone";
-    case 413: return "Payload Too Large";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 204:
+      return "No Content";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 409:
+      return "Conflict";
+    case 410:
+      return "Gone";
+    case 413:
+      return "Payload Too Large";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
 }  // namespace
 
 Dispatcher::Dispatcher(const Settings& settings, const RouteTable& routes, Authenticator& auth)
-    : routes_(routes), auth_(auth), cors_(settings.cors_origins()), request_log_(settings.request_log) {
+    : routes_(routes),
+      auth_(auth),
+      cors_(settings.cors_origins()),
+      request_log_(settings.request_log) {
   if (!settings.ui_dir.empty()) ui_.emplace(settings.ui_dir);
 }
 
-Response Dispatcher::route(Request& req, std::optional<Method> method, const std::optional<std::string>& origin) {
+Response Dispatcher::route(Request& req, std::optional<Method> method,
+                           const std::optional<std::string>& origin) {
   const bool api = req.path.rfind("/v1/", 0) == 0 || req.path == "/v1";
   if (method == Method::options) return cors_.preflight(origin);
   if (!method) return Response::error(Err::method_not_allowed);
   if (api) {
     const Method lookup = *method == Method::head ? Method::get : *method;
     Match m = routes_.match(lookup, req.path);
-    if (m.route == nullptr) return Response::error(m.path_known ? Err::method_not_allowed : Err::not_found);
+    if (m.route == nullptr)
+      return Response::error(m.path_known ? Err::method_not_allowed : Err::not_found);
     req.params = std::move(m.params);
     return run_route(*m.route, req, auth_);
   }
@@ -80,9 +103,12 @@ restinio::request_handling_status_t Dispatcher::handle(const restinio::request_h
   }
 
   auto out = raw->create_response(restinio::http_status_line_t{
-      restinio::http_status_code_t{static_cast<std::uint16_t>(res.status)}, reason_for(res.status)});
-  if (!res.content_type.empty()) out.append_header(restinio::http_field::content_type, res.content_type);
-  if (res.content_type == "application/json") out.append_header(restinio::http_field::cache_control, "no-store");
+      restinio::http_status_code_t{static_cast<std::uint16_t>(res.status)},
+      reason_for(res.status)});
+  if (!res.content_type.empty())
+    out.append_header(restinio::http_field::content_type, res.content_type);
+  if (res.content_type == "application/json")
+    out.append_header(restinio::http_field::cache_control, "no-store");
   for (const auto& [k, v] : req.response_headers) out.append_header(k, v);
   for (const auto& [k, v] : res.headers) out.append_header(k, v);
   if (res.file) {
@@ -98,7 +124,8 @@ restinio::request_handling_status_t Dispatcher::handle(const restinio::request_h
   } else if (method != Method::head) {
     out.set_body(std::move(res.body));
   }
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   if (request_log_) log(req, method_text, res.status, ms);
   return out.done();
 }
@@ -109,12 +136,14 @@ void Dispatcher::log(const Request& req, std::string_view method, int status, do
   line.reserve(96);
   line.append(iso_ms(system_now_ms())).append(" ").append(req.client_address).append(" ");
   line.append(method).append(" ").append(req.path).append(" ").append(std::to_string(status));
-  line.append(" ").append(std::to_string(static_cast<long long>(ms * 1000) / 1000.0).substr(0, 6)).append("ms\n");
+  line.append(" ")
+      .append(std::to_string(static_cast<long long>(ms * 1000) / 1000.0).substr(0, 6))
+      .append("ms\n");
   std::cerr << line;
 }
 
-RunningServer start_server(const Settings& settings, asio::io_context& io, std::shared_ptr<Dispatcher> d,
-                           std::size_t max_body) {
+RunningServer start_server(const Settings& settings, asio::io_context& io,
+                           std::shared_ptr<Dispatcher> d, std::size_t max_body) {
   auto server_settings =
       restinio::server_settings_t<restinio::default_traits_t>{}
           .address(settings.listen_host)
@@ -124,8 +153,8 @@ RunningServer start_server(const Settings& settings, asio::io_context& io, std::
           .write_http_response_timelimit(std::chrono::seconds(300))
           .handle_request_timeout(std::chrono::seconds(120))
           .request_handler([d](const restinio::request_handle_t& req) { return d->handle(req); });
-  return restinio::run_async<restinio::default_traits_t>(restinio::external_io_context(io),
-                                                         std::move(server_settings), settings.threads);
+  return restinio::run_async<restinio::default_traits_t>(
+      restinio::external_io_context(io), std::move(server_settings), settings.threads);
 }
 
 }  // namespace pelorin::server::http

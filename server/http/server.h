@@ -3,7 +3,6 @@
 // the access chain, and writes the Response. Everything else lives in the table.
 #include <memory>
 #include <optional>
-
 #include <restinio/all.hpp>
 
 #include "app/settings.h"
@@ -20,7 +19,8 @@ class Dispatcher {
   restinio::request_handling_status_t handle(const restinio::request_handle_t& raw);
 
  private:
-  Response route(Request& req, std::optional<Method> method, const std::optional<std::string>& origin);
+  Response route(Request& req, std::optional<Method> method,
+                 const std::optional<std::string>& origin);
   void log(const Request& req, std::string_view method, int status, double ms) const;
 
   const RouteTable& routes_;
@@ -32,7 +32,7 @@ class Dispatcher {
 
 // Starts the server on `io` with `threads` threads; the caller stops it.
 using RunningServer = restinio::running_server_handle_t<restinio::default_traits_t>;
-RunningServer start_server(const Settings& settings, asio::io_context& io, std::shared_ptr<Dispatcher> d,
-                           std::size_t max_body);
+RunningServer start_server(const Settings& settings, asio::io_context& io,
+                           std::shared_ptr<Dispatcher> d, std::size_t max_body);
 
 }  // namespace pelorin::server::http

@@ -58,7 +58,8 @@ std::optional<Response> StaticFiles::serve(std::string_view raw_path) const {
       Response r = Response::send_file(candidate, std::string(content_type_for(candidate)));
       // Built asset names carry a content hash, so they never change.
       const bool hashed = relative.begin() != relative.end() && *relative.begin() == "assets";
-      r.headers.emplace_back("Cache-Control", hashed ? "public, max-age=31536000, immutable" : "no-cache");
+      r.headers.emplace_back("Cache-Control",
+                             hashed ? "public, max-age=31536000, immutable" : "no-cache");
       return r;
     }
   }

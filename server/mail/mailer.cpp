@@ -15,7 +15,9 @@
 namespace pelorin::server {
 namespace {
 
-bool has_line_break(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+bool has_line_break(const std::string& s) {
+  return s.find_first_of("\r\n") != std::string::npos;
+}
 
 // Header values with non-ASCII text are sent as RFC 2047 base64 words.
 std::string encode_header(const std::string& value) {
@@ -53,7 +55,8 @@ class NoMailer final : public Mailer {
 
 class OutboxMailer final : public Mailer {
  public:
-  OutboxMailer(std::filesystem::path dir, std::string from) : dir_(std::move(dir)), from_(std::move(from)) {
+  OutboxMailer(std::filesystem::path dir, std::string from)
+      : dir_(std::move(dir)), from_(std::move(from)) {
     std::filesystem::create_directories(dir_);
   }
   bool configured() const override { return true; }
@@ -102,7 +105,8 @@ class SmtpMailer final : public Mailer {
     curl_slist_free_all(rcpt);
     curl_easy_cleanup(curl);
     if (rc == CURLE_OK) return ok();
-    std::cerr << "mail: SMTP send failed: " << curl_easy_strerror(rc) << " (reply " << reply << ")\n";
+    std::cerr << "mail: SMTP send failed: " << curl_easy_strerror(rc) << " (reply " << reply
+              << ")\n";
     if (rc == CURLE_SEND_ERROR && reply == 0) return Err::email_send_failed;
     // 550/553 on MAIL FROM usually means the sender address is refused; 554
     // with a relay refusal usually means this machine may not send.
@@ -164,7 +168,8 @@ std::string format_message(const Mail& mail, const std::string& from) {
 
 std::unique_ptr<Mailer> make_mailer(const Settings& settings) {
   if (!settings.smtp_url.empty()) return std::make_unique<SmtpMailer>(settings);
-  if (!settings.mail_dir.empty()) return std::make_unique<OutboxMailer>(settings.mail_dir, settings.mail_from);
+  if (!settings.mail_dir.empty())
+    return std::make_unique<OutboxMailer>(settings.mail_dir, settings.mail_from);
   return std::make_unique<NoMailer>();
 }
 

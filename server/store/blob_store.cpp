@@ -85,6 +85,8 @@ std::optional<fs::path> FolderBlobStore::local_path(const std::string& sha256) c
   return p;
 }
 
-fs::path FolderBlobStore::temp_dir() const { return root_ / "tmp"; }
+fs::path FolderBlobStore::temp_dir() const {
+  return root_ / "tmp";
+}
 
 }  // namespace pelorin::server::store

@@ -1,12 +1,13 @@
 // The access chain without sockets: who reaches a handler, and the declared
 // permission of every route of the assembled service.
+#include "http/access.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "app/app.h"
 #include "core/crypto.h"
-#include "http/access.h"
 
 using namespace pelorin::server;
 using namespace pelorin::server::http;
@@ -61,21 +62,27 @@ TEST(AccessChain, RefusesBeforeTheHandlerRuns) {
   }
 
   // Streams take the access token from the query, never an API key.
-  Route stream{Method::get, "/v1/s", Permission::view_bulletin, [](Request&) { return Response::ok(); },
-               kJsonBodyLimit, Credentials::query_access_token};
+  Route stream{Method::get,
+               "/v1/s",
+               Permission::view_bulletin,
+               [](Request&) { return Response::ok(); },
+               kJsonBodyLimit,
+               Credentials::query_access_token};
   Request q;
   q.query = {{"access_token", "role:worship_team"}};
   EXPECT_EQ(run_route(stream, q, auth).status, 200);
   q.query = {{"access_token", "key"}};
   EXPECT_EQ(run_route(stream, q, auth).status, 401);
 
-  Route throwing{Method::get, "/v1/t", Permission::anyone, [](Request&) -> Response { throw std::runtime_error("bug"); }};
+  Route throwing{Method::get, "/v1/t", Permission::anyone,
+                 [](Request&) -> Response { throw std::runtime_error("bug"); }};
   Request t;
   const Response fault = run_route(throwing, t, auth);
   EXPECT_EQ(fault.status, 500);
   EXPECT_EQ(fault.body, R"({"error":"api_unavailable"})");
 
-  Route small{Method::post, "/v1/small", Permission::anyone, [](Request&) { return Response::ok(); }, 10};
+  Route small{Method::post, "/v1/small", Permission::anyone,
+              [](Request&) { return Response::ok(); }, 10};
   Request big;
   big.body = std::string(11, 'x');
   EXPECT_EQ(run_route(small, big, auth).status, 413);
@@ -83,7 +90,8 @@ TEST(AccessChain, RefusesBeforeTheHandlerRuns) {
 
 TEST(AccessChain, EveryRouteOfTheServiceDeclaresTheCataloguePermission) {
   crypto_init();
-  const auto dir = std::filesystem::temp_directory_path() / ("pelorin-routes-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("pelorin-routes-" + std::to_string(::getpid()));
   Settings settings;
   settings.data_dir = dir;
   settings.database_url = "sqlite:" + (dir / "db").string();
@@ -92,7 +100,11 @@ TEST(AccessChain, EveryRouteOfTheServiceDeclaresTheCataloguePermission) {
     App app(settings);
     std::map<std::string, Permission> declared;
     for (const auto& r : app.routes().routes()) {
-      const char* m = r.method == Method::get ? "GET " : r.method == Method::post ? "POST " : r.method == Method::patch ? "PATCH " : r.method == Method::put ? "PUT " : "DELETE ";
+      const char* m = r.method == Method::get     ? "GET "
+                      : r.method == Method::post  ? "POST "
+                      : r.method == Method::patch ? "PATCH "
+                      : r.method == Method::put   ? "PUT "
+                                                  : "DELETE ";
       declared[m + r.pattern] = r.permission;
       EXPECT_EQ(r.pattern.rfind("/v1/", 0), 0u) << r.pattern;
     }

@@ -31,7 +31,8 @@ class AccountsUnit : public ::testing::Test {
     store = std::make_unique<test::UnitStore>(add_migrations);
     AccountsConfig config;
     config.link_origin = "https://church.example";
-    service = std::make_unique<AccountsService>(store->store(), mailer, config, [this] { return now.load(); });
+    service = std::make_unique<AccountsService>(store->store(), mailer, config,
+                                                [this] { return now.load(); });
   }
   Session signed_up(const std::string& email) {
     auto s = service->register_user({email, "password!", "Test", ""}, "10.0.0.1");
@@ -88,16 +89,19 @@ TEST_F(AccountsUnit, ResetTokensAreSingleUseAndExpireAfterAnHour) {
   ASSERT_TRUE(service->forgot_password("A@example.org", "1.1.1.1").ok());
   ASSERT_EQ(mailer.sent.size(), 1u);
   EXPECT_EQ(mailer.sent[0].to, "a@example.org");
-  EXPECT_NE(mailer.sent[0].text.find("https://church.example/reset-password?token="), std::string::npos);
+  EXPECT_NE(mailer.sent[0].text.find("https://church.example/reset-password?token="),
+            std::string::npos);
   const std::string token = token_from_mail();
   EXPECT_TRUE(service->reset_password(token, "new password", "1.1.1.1").ok());
-  EXPECT_EQ(service->reset_password(token, "newer password", "1.1.1.1").error(), Err::invalid_reset_token);
+  EXPECT_EQ(service->reset_password(token, "newer password", "1.1.1.1").error(),
+            Err::invalid_reset_token);
   EXPECT_TRUE(service->login("a@example.org", "new password", "1.1.1.1").ok());
 
   ASSERT_TRUE(service->forgot_password("a@example.org", "1.1.1.1").ok());
   const std::string late = token_from_mail();
   now += kHour;
-  EXPECT_EQ(service->reset_password(late, "too late pw", "1.1.1.1").error(), Err::invalid_reset_token);
+  EXPECT_EQ(service->reset_password(late, "too late pw", "1.1.1.1").error(),
+            Err::invalid_reset_token);
 
   EXPECT_TRUE(service->forgot_password("nobody@example.org", "1.1.1.1").ok());
   EXPECT_EQ(mailer.sent.size(), 2u);
@@ -142,7 +146,8 @@ TEST_F(AccountsUnit, ConcurrentFirstRegistrationsMakeExactlyOneAdmin) {
   std::atomic<int> admins{0};
   for (int i = 0; i < 4; ++i) {
     threads.emplace_back([&, i] {
-      auto s = service->register_user({"u" + std::to_string(i) + "@example.org", "password!", "U", ""}, "ip");
+      auto s = service->register_user(
+          {"u" + std::to_string(i) + "@example.org", "password!", "U", ""}, "ip");
       if (s.ok() && s->user.role == Role::admin) ++admins;
     });
   }

@@ -40,10 +40,12 @@ TEST(Roles, PermissionFlagsFollowTheRoleTable) {
       {Permission::play_video, {true, true, true, false, true}},
       {Permission::signed_in, {true, true, true, true, true}},
   };
-  const std::array roles = {Role::admin, Role::worship_team, Role::creator, Role::member, Role::vip};
+  const std::array roles = {Role::admin, Role::worship_team, Role::creator, Role::member,
+                            Role::vip};
   for (const auto& [permission, allowed] : table) {
     for (std::size_t i = 0; i < roles.size(); ++i) {
-      EXPECT_EQ(allows(permission, roles[i]), allowed[i]) << role_name(roles[i]) << " " << static_cast<int>(permission);
+      EXPECT_EQ(allows(permission, roles[i]), allowed[i])
+          << role_name(roles[i]) << " " << static_cast<int>(permission);
     }
   }
   EXPECT_EQ(refusal(Permission::edit), Err::admin_required);
@@ -66,9 +68,9 @@ TEST(Wire, TimesAndEncodings) {
   EXPECT_TRUE(is_clean_text("詩歌 ok"));
   EXPECT_FALSE(is_clean_text(std::string("a\0b", 3)));
   EXPECT_FALSE(is_clean_text("\xff"));
-  EXPECT_FALSE(is_clean_text("\xe8\xa9"));          // cut short
-  EXPECT_FALSE(is_clean_text("\xc0\xaf"));          // overlong '/'
-  EXPECT_FALSE(is_clean_text("\xed\xa0\x80"));     // surrogate
+  EXPECT_FALSE(is_clean_text("\xe8\xa9"));      // cut short
+  EXPECT_FALSE(is_clean_text("\xc0\xaf"));      // overlong '/'
+  EXPECT_FALSE(is_clean_text("\xed\xa0\x80"));  // surrogate
   EXPECT_EQ(clean_text(std::string("a\0b\xff\xe8\xa9\xa9", 7)), "ab\xEF\xBF\xBD詩");
   EXPECT_EQ(http::bearer_token("Bearer abc"), "abc");
   EXPECT_EQ(http::bearer_token("bearer  abc "), "abc");
@@ -77,21 +79,24 @@ TEST(Wire, TimesAndEncodings) {
 }
 
 TEST(SettingsParsing, CommandLineWinsOverEnvironment) {
-  std::map<std::string, std::string> env = {{"PELORIN_LISTEN", "0.0.0.0:9000"},
-                                            {"PELORIN_PUBLIC_ORIGIN", "https://a.example,https://b.example"},
-                                            {"PELORIN_ACCESS_TOKEN_TTL", "60"},
-                                            {"HOME", "/home/pastor"}};
+  std::map<std::string, std::string> env = {
+      {"PELORIN_LISTEN", "0.0.0.0:9000"},
+      {"PELORIN_PUBLIC_ORIGIN", "https://a.example,https://b.example"},
+      {"PELORIN_ACCESS_TOKEN_TTL", "60"},
+      {"HOME", "/home/pastor"}};
   const Env lookup = [&env](const char* name) -> std::optional<std::string> {
     const auto it = env.find(name);
     if (it == env.end()) return std::nullopt;
     return it->second;
   };
-  auto cmd = parse_command_line({"serve", "--listen", "[::1]:8080", "--access-token-ttl=5"}, lookup);
+  auto cmd =
+      parse_command_line({"serve", "--listen", "[::1]:8080", "--access-token-ttl=5"}, lookup);
   EXPECT_EQ(cmd.kind, Command::Kind::serve);
   EXPECT_EQ(cmd.settings.listen_host, "::1");
   EXPECT_EQ(cmd.settings.listen_port, 8080);
   EXPECT_EQ(cmd.settings.access_token_ttl_s, 5);
-  EXPECT_EQ(cmd.settings.public_origins, (std::vector<std::string>{"https://a.example", "https://b.example"}));
+  EXPECT_EQ(cmd.settings.public_origins,
+            (std::vector<std::string>{"https://a.example", "https://b.example"}));
   EXPECT_EQ(cmd.settings.data_dir, "/home/pastor/.local/share/pelorin");
   EXPECT_EQ(cmd.settings.database_url, "sqlite:/home/pastor/.local/share/pelorin/pelorin.db");
   EXPECT_EQ(cmd.settings.link_origin(), "https://a.example");

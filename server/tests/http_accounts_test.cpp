@@ -51,8 +51,9 @@ TEST_F(AccountsHttp, FirstAccountAdministersLaterOnesAreMembers) {
   EXPECT_EQ(second["user"]["lastName"], "");
 
   // The address is unique without regard to case.
-  const auto dup = server->send("POST", "/v1/auth/register",
-                                {{"email", " SECOND@Example.org "}, {"password", "12345678"}, {"firstName", "X"}});
+  const auto dup = server->send(
+      "POST", "/v1/auth/register",
+      {{"email", " SECOND@Example.org "}, {"password", "12345678"}, {"firstName", "X"}});
   EXPECT_EQ(dup.status, 409);
   EXPECT_EQ(dup.error(), "email_already_exists");
 }
@@ -64,12 +65,22 @@ TEST_F(AccountsHttp, RegistrationRefusesBadInputWithItsCode) {
     const char* code;
   };
   const std::vector<Case> cases = {
-      {{{"email", "not-an-address"}, {"password", "12345678"}, {"firstName", "A"}}, 400, "invalid_email"},
+      {{{"email", "not-an-address"}, {"password", "12345678"}, {"firstName", "A"}},
+       400,
+       "invalid_email"},
       {{{"email", "a@b"}, {"password", "12345678"}, {"firstName", "A"}}, 400, "invalid_email"},
-      {{{"email", "short@example.org"}, {"password", "1234567"}, {"firstName", "A"}}, 400, "weak_password"},
-      {{{"email", "noname@example.org"}, {"password", "12345678"}, {"firstName", "   "}}, 400, "invalid_first_name"},
-      {{{"email", "long@example.org"}, {"password", "12345678"}, {"firstName", "A"}, {"lastName", std::string(101, 'x')}},
-       400, "invalid_last_name"},
+      {{{"email", "short@example.org"}, {"password", "1234567"}, {"firstName", "A"}},
+       400,
+       "weak_password"},
+      {{{"email", "noname@example.org"}, {"password", "12345678"}, {"firstName", "   "}},
+       400,
+       "invalid_first_name"},
+      {{{"email", "long@example.org"},
+        {"password", "12345678"},
+        {"firstName", "A"},
+        {"lastName", std::string(101, 'x')}},
+       400,
+       "invalid_last_name"},
       {{{"email", 42}, {"password", "12345678"}, {"firstName", "A"}}, 400, "invalid_email"},
   };
   for (const auto& c : cases) {
@@ -84,14 +95,18 @@ TEST_F(AccountsHttp, RegistrationRefusesBadInputWithItsCode) {
 
 TEST_F(AccountsHttp, SignInSessionAndRotatingRenewal) {
   server->register_user("signin@example.org", "right password");
-  const auto wrong = server->send("POST", "/v1/auth/login", {{"email", "signin@example.org"}, {"password", "wrong pass"}});
+  const auto wrong = server->send("POST", "/v1/auth/login",
+                                  {{"email", "signin@example.org"}, {"password", "wrong pass"}});
   EXPECT_EQ(wrong.error(), "invalid_credentials");
   EXPECT_NE(wrong.status, 401);  // 401 would make the client try a renewal
-  EXPECT_EQ(server->send("POST", "/v1/auth/login", {{"email", "nobody@example.org"}, {"password", "right password"}}).error(),
+  EXPECT_EQ(server
+                ->send("POST", "/v1/auth/login",
+                       {{"email", "nobody@example.org"}, {"password", "right password"}})
+                .error(),
             "invalid_credentials");
 
-  const auto login =
-      server->send("POST", "/v1/auth/login", {{"email", "SignIn@example.org"}, {"password", "right password"}});
+  const auto login = server->send(
+      "POST", "/v1/auth/login", {{"email", "SignIn@example.org"}, {"password", "right password"}});
   ASSERT_EQ(login.status, 200) << login.body;
   const Json s = login.json();
   const auto session = server->get("/v1/auth/session", s["token"]);
@@ -100,16 +115,19 @@ TEST_F(AccountsHttp, SignInSessionAndRotatingRenewal) {
   EXPECT_EQ(session.json()["expiresAt"], s["expiresAt"]);
   EXPECT_EQ(session.header("cache-control"), "no-store");
 
-  const auto renewed = server->send("POST", "/v1/auth/refresh", {{"refreshToken", s["refreshToken"]}});
+  const auto renewed =
+      server->send("POST", "/v1/auth/refresh", {{"refreshToken", s["refreshToken"]}});
   ASSERT_EQ(renewed.status, 200);
   const Json r = renewed.json();
   EXPECT_NE(r["refreshToken"], s["refreshToken"]);
   EXPECT_EQ(server->get("/v1/auth/session", r["token"]).status, 200);
 
   // A second window renewing with the same stored token moments later still succeeds.
-  EXPECT_EQ(server->send("POST", "/v1/auth/refresh", {{"refreshToken", s["refreshToken"]}}).status, 200);
+  EXPECT_EQ(server->send("POST", "/v1/auth/refresh", {{"refreshToken", s["refreshToken"]}}).status,
+            200);
 
-  for (const Json& bad : {Json{{"refreshToken", "made-up"}}, Json{{"refreshToken", ""}}, Json::object()}) {
+  for (const Json& bad :
+       {Json{{"refreshToken", "made-up"}}, Json{{"refreshToken", ""}}, Json::object()}) {
     const auto refused = server->send("POST", "/v1/auth/refresh", bad);
     EXPECT_EQ(refused.status, 401) << bad.dump();
     EXPECT_EQ(refused.error(), "invalid_refresh_token");
@@ -121,11 +139,16 @@ TEST_F(AccountsHttp, SignInSessionAndRotatingRenewal) {
 TEST_F(AccountsHttp, ForgottenPasswordMailsALinkAndTheLinkWorksOnce) {
   server->register_user("forgot@example.org", "old password");
   const auto before = outbox(*server).size();
-  EXPECT_EQ(server->send("POST", "/v1/auth/forgot-password", {{"email", "unknown@example.org"}}).status, 200);
+  EXPECT_EQ(
+      server->send("POST", "/v1/auth/forgot-password", {{"email", "unknown@example.org"}}).status,
+      200);
   EXPECT_EQ(outbox(*server).size(), before);  // same answer, but nothing sent
-  EXPECT_EQ(server->send("POST", "/v1/auth/forgot-password", {{"email", "bad"}}).error(), "invalid_email");
+  EXPECT_EQ(server->send("POST", "/v1/auth/forgot-password", {{"email", "bad"}}).error(),
+            "invalid_email");
 
-  ASSERT_EQ(server->send("POST", "/v1/auth/forgot-password", {{"email", "Forgot@example.org"}}).status, 200);
+  ASSERT_EQ(
+      server->send("POST", "/v1/auth/forgot-password", {{"email", "Forgot@example.org"}}).status,
+      200);
   const auto mails = outbox(*server);
   ASSERT_EQ(mails.size(), before + 1);
   std::smatch m;
@@ -133,19 +156,34 @@ TEST_F(AccountsHttp, ForgottenPasswordMailsALinkAndTheLinkWorksOnce) {
   for (const auto& text : mails) {
     if (text.find("To: forgot@example.org") != std::string::npos) mail = text;
   }
-  ASSERT_TRUE(std::regex_search(mail, m, std::regex(R"((http://[^\s]+)/reset-password\?token=([A-Za-z0-9_-]+))")));
+  ASSERT_TRUE(std::regex_search(
+      mail, m, std::regex(R"((http://[^\s]+)/reset-password\?token=([A-Za-z0-9_-]+))")));
   EXPECT_EQ(m[1].str(), server->base_url());
   const std::string token = m[2];
 
-  EXPECT_EQ(server->send("POST", "/v1/auth/reset-password", {{"token", token}, {"password", "short"}}).error(),
-            "weak_password");
-  EXPECT_EQ(server->send("POST", "/v1/auth/reset-password", {{"token", token}, {"password", "new password"}}).status,
+  EXPECT_EQ(
+      server->send("POST", "/v1/auth/reset-password", {{"token", token}, {"password", "short"}})
+          .error(),
+      "weak_password");
+  EXPECT_EQ(server
+                ->send("POST", "/v1/auth/reset-password",
+                       {{"token", token}, {"password", "new password"}})
+                .status,
             200);
-  EXPECT_EQ(server->send("POST", "/v1/auth/reset-password", {{"token", token}, {"password", "other password"}}).error(),
+  EXPECT_EQ(server
+                ->send("POST", "/v1/auth/reset-password",
+                       {{"token", token}, {"password", "other password"}})
+                .error(),
             "invalid_reset_token");
-  EXPECT_EQ(server->send("POST", "/v1/auth/login", {{"email", "forgot@example.org"}, {"password", "old password"}}).error(),
+  EXPECT_EQ(server
+                ->send("POST", "/v1/auth/login",
+                       {{"email", "forgot@example.org"}, {"password", "old password"}})
+                .error(),
             "invalid_credentials");
-  EXPECT_EQ(server->send("POST", "/v1/auth/login", {{"email", "forgot@example.org"}, {"password", "new password"}}).status,
+  EXPECT_EQ(server
+                ->send("POST", "/v1/auth/login",
+                       {{"email", "forgot@example.org"}, {"password", "new password"}})
+                .status,
             200);
 }
 
@@ -155,7 +193,10 @@ TEST_F(AccountsHttp, AdminScreenRules) {
   const Json member = server->register_user("member-rules@example.org")["user"];
   const Json other_admin = server->register_user("other-admin@example.org")["user"];
   const std::string member_path = "/v1/admin/users/" + member["id"].get<std::string>();
-  ASSERT_EQ(server->send("PATCH", "/v1/admin/users/" + other_admin["id"].get<std::string>(), {{"role", "admin"}}, admin).status,
+  ASSERT_EQ(server
+                ->send("PATCH", "/v1/admin/users/" + other_admin["id"].get<std::string>(),
+                       {{"role", "admin"}}, admin)
+                .status,
             200);
 
   const auto list = server->get("/v1/admin/users", admin);
@@ -167,7 +208,9 @@ TEST_F(AccountsHttp, AdminScreenRules) {
   }
   EXPECT_TRUE(found);
 
-  const auto renamed = server->send("PATCH", member_path, {{"firstName", "  Mary "}, {"lastName", ""}, {"role", "creator"}}, admin);
+  const auto renamed =
+      server->send("PATCH", member_path,
+                   {{"firstName", "  Mary "}, {"lastName", ""}, {"role", "creator"}}, admin);
   ASSERT_EQ(renamed.status, 200) << renamed.body;
   EXPECT_EQ(renamed.json()["user"]["firstName"], "Mary");
   EXPECT_EQ(renamed.json()["user"]["role"], "creator");
@@ -204,22 +247,33 @@ TEST_F(AccountsHttp, AdminScreenRules) {
   const Json victim = server->register_user("victim@example.org");
   const std::string victim_token = victim["token"];
   ASSERT_EQ(server->get("/v1/auth/session", victim_token).status, 200);
-  EXPECT_EQ(server->send("DELETE", "/v1/admin/users/" + victim["user"]["id"].get<std::string>(), nullptr, admin).status, 200);
+  EXPECT_EQ(server
+                ->send("DELETE", "/v1/admin/users/" + victim["user"]["id"].get<std::string>(),
+                       nullptr, admin)
+                .status,
+            200);
   EXPECT_EQ(server->get("/v1/auth/session", victim_token).status, 401);
-  EXPECT_EQ(server->send("POST", "/v1/auth/refresh", {{"refreshToken", victim["refreshToken"]}}).status, 401);
+  EXPECT_EQ(
+      server->send("POST", "/v1/auth/refresh", {{"refreshToken", victim["refreshToken"]}}).status,
+      401);
 }
 
 TEST_F(AccountsHttp, OperatorCommandsAddUsersAndKeys) {
   std::string out;
-  ASSERT_EQ(server->run_command({"users", "add", "--email", "op@example.org", "--role", "worship_team"},
-                                "operator secret\n", &out),
-            0);
-  const auto login = server->send("POST", "/v1/auth/login", {{"email", "op@example.org"}, {"password", "operator secret"}});
+  ASSERT_EQ(
+      server->run_command({"users", "add", "--email", "op@example.org", "--role", "worship_team"},
+                          "operator secret\n", &out),
+      0);
+  const auto login = server->send("POST", "/v1/auth/login",
+                                  {{"email", "op@example.org"}, {"password", "operator secret"}});
   ASSERT_EQ(login.status, 200) << login.body;
   EXPECT_EQ(login.json()["user"]["role"], "worship_team");
-  EXPECT_NE(server->run_command({"users", "add", "--email", "op2@example.org", "--role", "pope"}, "operator secret\n", nullptr), 0);
+  EXPECT_NE(server->run_command({"users", "add", "--email", "op2@example.org", "--role", "pope"},
+                                "operator secret\n", nullptr),
+            0);
 
-  ASSERT_EQ(server->run_command({"api-keys", "add", "--role", "admin", "--label", "test"}, "", &out), 0);
+  ASSERT_EQ(
+      server->run_command({"api-keys", "add", "--role", "admin", "--label", "test"}, "", &out), 0);
   const std::string key = out.substr(0, out.find('\n'));
   ASSERT_FALSE(key.empty());
   EXPECT_EQ(server->get("/v1/admin/users", key).status, 200);
@@ -232,13 +286,16 @@ TEST(AccountsLimits, SignInAttemptsAreRateLimitedPerAddress) {
   server.start();
   std::vector<std::string> codes;
   for (int i = 0; i < 4; ++i) {
-    codes.push_back(server.send("POST", "/v1/auth/login", {{"email", "x" + std::to_string(i) + "@example.org"},
-                                                            {"password", "whatever1"}})
-                        .error());
+    codes.push_back(
+        server
+            .send("POST", "/v1/auth/login",
+                  {{"email", "x" + std::to_string(i) + "@example.org"}, {"password", "whatever1"}})
+            .error());
   }
-  EXPECT_EQ(codes, (std::vector<std::string>{"invalid_credentials", "invalid_credentials", "invalid_credentials",
-                                             "rate_limit_exceeded"}));
-  const auto limited = server.send("POST", "/v1/auth/forgot-password", {{"email", "x@example.org"}});
+  EXPECT_EQ(codes, (std::vector<std::string>{"invalid_credentials", "invalid_credentials",
+                                             "invalid_credentials", "rate_limit_exceeded"}));
+  const auto limited =
+      server.send("POST", "/v1/auth/forgot-password", {{"email", "x@example.org"}});
   EXPECT_EQ(limited.status, 429);
 }
 
@@ -260,7 +317,8 @@ TEST(AccountsExpiry, AnExpiredAccessTokenIs401AndRenewalRecovers) {
   const auto expired = server.get("/v1/admin/users", s["token"]);
   EXPECT_EQ(expired.status, 401);
   EXPECT_EQ(expired.error(), "unauthorized");
-  const auto renewed = server.send("POST", "/v1/auth/refresh", {{"refreshToken", s["refreshToken"]}});
+  const auto renewed =
+      server.send("POST", "/v1/auth/refresh", {{"refreshToken", s["refreshToken"]}});
   ASSERT_EQ(renewed.status, 200);
   EXPECT_EQ(server.get("/v1/admin/users", renewed.json()["token"]).status, 200);
 }

@@ -24,7 +24,8 @@ TEST(Faults, KillDuringAStreamOfPatchesLosesNoAcknowledgedWrite) {
   std::atomic<bool> stop{false};
   std::thread writer([&] {
     for (int i = 0; !stop; ++i) {
-      const auto r = server.send("PATCH", path, {{"verseOfWeek", "verse " + std::to_string(i)}}, token);
+      const auto r =
+          server.send("PATCH", path, {{"verseOfWeek", "verse " + std::to_string(i)}}, token);
       if (r.status != 200) break;  // the server is gone
       acknowledged = i;
     }
@@ -40,7 +41,8 @@ TEST(Faults, KillDuringAStreamOfPatchesLosesNoAcknowledgedWrite) {
   ASSERT_EQ(after.status, 200) << after.body;
   const std::string verse = after.json()["bulletin"]["verseOfWeek"];
   // The last acknowledged write, or the one in flight when the process died.
-  EXPECT_TRUE(verse == "verse " + std::to_string(last) || verse == "verse " + std::to_string(last + 1))
+  EXPECT_TRUE(verse == "verse " + std::to_string(last) ||
+              verse == "verse " + std::to_string(last + 1))
       << verse << " after acknowledging " << last;
 }
 
@@ -54,13 +56,25 @@ TEST(Faults, RefusedRequestsLeaveTheDataAsItWas) {
 
   const std::vector<Call> refused = {
       {"PATCH", "/v1/admin/users/" + member_id, "{\"firstName\": \"half", admin, {}},
-      {"PATCH", "/v1/admin/users/" + member_id, R"({"firstName": ["x"], "role": "admin"})", admin, {}},
+      {"PATCH",
+       "/v1/admin/users/" + member_id,
+       R"({"firstName": ["x"], "role": "admin"})",
+       admin,
+       {}},
       {"PATCH", "/v1/admin/users/" + member_id, R"({"lastName": "ok", "role": 5})", admin, {}},
       {"PATCH", "/v1/admin/users/" + member_id, R"({"role": "worship_team"})", staff, {}},
-      {"PATCH", "/v1/admin/users/" + member_id, "{\"firstName\":\"" + std::string(3 << 20, 'x') + "\"}", admin, {}},
+      {"PATCH",
+       "/v1/admin/users/" + member_id,
+       "{\"firstName\":\"" + std::string(3 << 20, 'x') + "\"}",
+       admin,
+       {}},
       {"DELETE", "/v1/admin/users/" + member_id, "", staff, {}},
       {"DELETE", "/v1/admin/users/unknown-id", "", admin, {}},
-      {"POST", "/v1/auth/register", R"({"email": "member@example.org", "password": "12345678", "firstName": "Dup"})", "", {}},
+      {"POST",
+       "/v1/auth/register",
+       R"({"email": "member@example.org", "password": "12345678", "firstName": "Dup"})",
+       "",
+       {}},
   };
   for (const auto& c : refused) {
     const auto r = server.call(c);
@@ -105,23 +119,38 @@ TEST(Faults, RandomAndMutatedRequestsDoNotCrashTheServer) {
 
   const std::vector<Call> seeds = {
       {"POST", "/v1/auth/login", R"({"email":"a@example.org","password":"12345678"})", "", {}},
-      {"POST", "/v1/auth/register", R"({"email":"b@example.org","password":"12345678","firstName":"B"})", "", {}},
+      {"POST",
+       "/v1/auth/register",
+       R"({"email":"b@example.org","password":"12345678","firstName":"B"})",
+       "",
+       {}},
       {"POST", "/v1/auth/refresh", R"({"refreshToken":"abc"})", "", {}},
       {"POST", "/v1/auth/reset-password", R"({"token":"abc","password":"12345678"})", "", {}},
       {"GET", "/v1/admin/users", "", admin, {}},
       {"PATCH", "/v1/admin/users/x", R"({"firstName":"A","role":"vip"})", admin, {}},
       {"POST", "/v1/uploads/init", R"({"filename":"a.pptx","size":10,"chunkSize":4})", staff, {}},
-      {"POST", "/v1/uploads", "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a\"\r\n\r\nx\r\n--b--\r\n",
-       staff, {"Content-Type: multipart/form-data; boundary=b"}},
+      {"POST",
+       "/v1/uploads",
+       "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a\"\r\n\r\nx\r\n--b--\r\n",
+       staff,
+       {"Content-Type: multipart/form-data; boundary=b"}},
       {"GET", "/v1/bulletins", "", staff, {}},
       {"GET", "/v1/bulletins/" + bulletin, "", staff, {}},
-      {"PATCH", "/v1/bulletins/" + bulletin, R"({"verseOfWeek":"v","hiddenSections":["cover"],"customSlides":[{"id":"a"}]})",
-       staff, {}},
-      {"PUT", "/v1/bulletins/" + bulletin + "/announcements", R"({"announcements":[{"title":"t","body":"b"}]})", staff, {}},
+      {"PATCH",
+       "/v1/bulletins/" + bulletin,
+       R"({"verseOfWeek":"v","hiddenSections":["cover"],"customSlides":[{"id":"a"}]})",
+       staff,
+       {}},
+      {"PUT",
+       "/v1/bulletins/" + bulletin + "/announcements",
+       R"({"announcements":[{"title":"t","body":"b"}]})",
+       staff,
+       {}},
       {"GET", "/v1/bulletins/scripture-preference?bulletinId=" + bulletin, "", staff, {}},
       {"GET", "/v1/bulletins/" + bulletin + "/version", "", staff, {}},
   };
-  const std::vector<std::string> methods = {"GET", "POST", "PUT", "PATCH", "DELETE", "HEAD", "OPTIONS"};
+  const std::vector<std::string> methods = {"GET",    "POST", "PUT",    "PATCH",
+                                            "DELETE", "HEAD", "OPTIONS"};
   std::mt19937 rng(20261213);
   int sent = 0;
   std::vector<std::string> internal_errors;
@@ -148,10 +177,13 @@ TEST(Faults, RandomAndMutatedRequestsDoNotCrashTheServer) {
     ASSERT_TRUE(server.running()) << "died on " << c.method << " " << c.path;
     // A mangled token can make the request itself malformed (line breaks in a
     // header); the server may close that connection, but must keep answering.
-    if (r.status == 0) ASSERT_EQ(server.get("/v1/health").status, 200) << "after " << c.method << " " << c.path;
-    if (r.status == 500) internal_errors.push_back(c.method + " " + c.path + " " + c.body.substr(0, 60));
+    if (r.status == 0)
+      ASSERT_EQ(server.get("/v1/health").status, 200) << "after " << c.method << " " << c.path;
+    if (r.status == 500)
+      internal_errors.push_back(c.method + " " + c.path + " " + c.body.substr(0, 60));
   }
   EXPECT_EQ(server.get("/v1/health").status, 200);
-  EXPECT_TRUE(internal_errors.empty()) << internal_errors.size() << " internal errors, first: " << internal_errors.front();
+  EXPECT_TRUE(internal_errors.empty())
+      << internal_errors.size() << " internal errors, first: " << internal_errors.front();
   std::cout << "[ info ] " << sent << " random and mutated requests\n";
 }

@@ -39,16 +39,22 @@ TEST(HttpLayer, ErrorsAreJsonWithCodesAndJsonIsNeverCached) {
   // A stale bearer on an anonymous route is ignored, not refused.
   EXPECT_EQ(server.call({"GET", "/v1/health", "", "stale-token", {}}).status, 200);
 
-  const auto preflight = server.call({"OPTIONS", "/v1/admin/users", "", "",
-                                      {"Origin: https://church.example", "Access-Control-Request-Method: PATCH",
-                                       "Access-Control-Request-Headers: authorization,x-client"}});
+  const auto preflight =
+      server.call({"OPTIONS",
+                   "/v1/admin/users",
+                   "",
+                   "",
+                   {"Origin: https://church.example", "Access-Control-Request-Method: PATCH",
+                    "Access-Control-Request-Headers: authorization,x-client"}});
   EXPECT_EQ(preflight.status, 204);
   EXPECT_EQ(preflight.header("access-control-allow-origin"), "https://church.example");
   EXPECT_NE(preflight.header("access-control-allow-headers").find("X-Client"), std::string::npos);
   EXPECT_NE(preflight.header("access-control-allow-methods").find("PATCH"), std::string::npos);
-  const auto from_host = server.call({"GET", "/v1/health", "", "", {"Origin: pelorin://localhost"}});
+  const auto from_host =
+      server.call({"GET", "/v1/health", "", "", {"Origin: pelorin://localhost"}});
   EXPECT_EQ(from_host.header("access-control-allow-origin"), "pelorin://localhost");
-  const auto stranger = server.call({"GET", "/v1/health", "", "", {"Origin: https://evil.example"}});
+  const auto stranger =
+      server.call({"GET", "/v1/health", "", "", {"Origin: https://evil.example"}});
   EXPECT_EQ(stranger.header("access-control-allow-origin"), "");
 }
 
@@ -64,8 +70,9 @@ TEST(HttpLayer, ServesTheInterfaceWithItsEntryPageForItsRoutes) {
   const auto js = server.get("/assets/app-1234.js");
   EXPECT_EQ(js.body, "console.log(1)");
   EXPECT_EQ(js.header("content-type"), "text/javascript; charset=utf-8");
-  for (const std::string& path : std::vector<std::string>{"/", "/invite/verse?token=abc", "/reset-password", "/assets/missing.js",
-                                 "/../" + ui.filename().string() + "-secret.txt", "/%2e%2e/etc/passwd"}) {
+  for (const std::string& path : std::vector<std::string>{
+           "/", "/invite/verse?token=abc", "/reset-password", "/assets/missing.js",
+           "/../" + ui.filename().string() + "-secret.txt", "/%2e%2e/etc/passwd"}) {
     const auto r = server.get(path);
     EXPECT_EQ(r.status, 200) << path;
     EXPECT_EQ(r.body, "<!doctype html><title>entry</title>") << path;

@@ -30,36 +30,49 @@ std::string form(const std::string& file_name, const std::string& content,
                  const std::vector<std::pair<std::string, std::string>>& fields = {}) {
   std::string body;
   for (const auto& [k, v] : fields) {
-    body += "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"" + k + "\"\r\n\r\n" + v + "\r\n";
+    body += "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"" + k + "\"\r\n\r\n" +
+            v + "\r\n";
   }
   if (!file_name.empty()) {
     std::string quoted;  // a quoted-string, as browsers send names with quotes
     for (char c : file_name) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
-    body += "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + quoted +
-            "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n";
+    body += "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
+            quoted + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n";
   }
   return body + "--" + kBoundary + "--\r\n";
 }
 
 HttpResult upload(const TestServer& s, const std::string& body, const std::string& token) {
-  return s.call({"POST", "/v1/uploads", body, token, {"Content-Type: multipart/form-data; boundary=" + kBoundary}});
+  return s.call({"POST",
+                 "/v1/uploads",
+                 body,
+                 token,
+                 {"Content-Type: multipart/form-data; boundary=" + kBoundary}});
 }
 
-HttpResult chunk(const TestServer& s, const std::string& id, int index, const std::string& bytes, const std::string& token) {
-  return s.call({"POST", "/v1/uploads/" + id + "/chunks/" + std::to_string(index), bytes, token,
+HttpResult chunk(const TestServer& s, const std::string& id, int index, const std::string& bytes,
+                 const std::string& token) {
+  return s.call({"POST",
+                 "/v1/uploads/" + id + "/chunks/" + std::to_string(index),
+                 bytes,
+                 token,
                  {"Content-Type: application/octet-stream"}});
 }
 
 }  // namespace
 
 TEST_F(UploadsHttp, SingleUploadStoresContentWithTypeAndName) {
-  const auto r = upload(*server, form("Song \"A\".pptx", "PK-bytes", {{"notes", "bulletin:1:worship-lyrics"}}), *staff);
+  const auto r =
+      upload(*server, form("Song \"A\".pptx", "PK-bytes", {{"notes", "bulletin:1:worship-lyrics"}}),
+             *staff);
   ASSERT_EQ(r.status, 200) << r.body;
   const Json b = r.json();
   EXPECT_EQ(b["size"], 8);
-  EXPECT_EQ(b["mimeType"], "application/vnd.openxmlformats-officedocument.presentationml.presentation");
+  EXPECT_EQ(b["mimeType"],
+            "application/vnd.openxmlformats-officedocument.presentationml.presentation");
 
-  const auto content = server->get("/v1/blobs/" + b["blobId"].get<std::string>() + "/content", *staff);
+  const auto content =
+      server->get("/v1/blobs/" + b["blobId"].get<std::string>() + "/content", *staff);
   ASSERT_EQ(content.status, 200);
   EXPECT_EQ(content.body, "PK-bytes");
   EXPECT_EQ(content.header("content-type"), b["mimeType"]);
@@ -67,7 +80,8 @@ TEST_F(UploadsHttp, SingleUploadStoresContentWithTypeAndName) {
   EXPECT_EQ(content.header("content-disposition"),
             "attachment; filename=\"Song _A_.pptx\"; filename*=UTF-8''Song%20%22A%22.pptx");
 
-  const auto preview = server->get("/v1/blobs/" + b["blobId"].get<std::string>() + "/preview.pptx", *staff);
+  const auto preview =
+      server->get("/v1/blobs/" + b["blobId"].get<std::string>() + "/preview.pptx", *staff);
   EXPECT_EQ(preview.status, 200);
   EXPECT_EQ(preview.body, "PK-bytes");
 }
@@ -89,12 +103,15 @@ TEST_F(UploadsHttp, BadUploadsGetCodesTheClientUnderstands) {
   const auto cut = upload(*server, truncated, *staff);
   EXPECT_EQ(cut.status, 400);
   EXPECT_EQ(cut.error(), "missing_file");
-  const auto not_form = server->call({"POST", "/v1/uploads", "plain", *staff, {"Content-Type: text/plain"}});
+  const auto not_form =
+      server->call({"POST", "/v1/uploads", "plain", *staff, {"Content-Type: text/plain"}});
   EXPECT_EQ(not_form.error(), "missing_file");
 
-  EXPECT_EQ(server->get("/v1/blobs/00000000-0000-4000-8000-000000000000/content", *staff).error(), "unknown_blob_id");
+  EXPECT_EQ(server->get("/v1/blobs/00000000-0000-4000-8000-000000000000/content", *staff).error(),
+            "unknown_blob_id");
   const Json text = upload(*server, form("notes.txt", "hello"), *staff).json();
-  const auto preview = server->get("/v1/blobs/" + text["blobId"].get<std::string>() + "/preview.pptx", *staff);
+  const auto preview =
+      server->get("/v1/blobs/" + text["blobId"].get<std::string>() + "/preview.pptx", *staff);
   EXPECT_EQ(preview.status, 503);
   EXPECT_EQ(preview.error(), "preview_conversion_failed");
 }
@@ -102,7 +119,10 @@ TEST_F(UploadsHttp, BadUploadsGetCodesTheClientUnderstands) {
 TEST_F(UploadsHttp, ChunkedUploadAssemblesOnlyWhenComplete) {
   const std::string content = std::string(70000, 'a') + std::string(70000, 'b') + "tail";
   const auto init = server->send("POST", "/v1/uploads/init",
-                                 {{"filename", "big.pptx"}, {"size", content.size()}, {"chunkSize", 70000}, {"reuseExisting", true}},
+                                 {{"filename", "big.pptx"},
+                                  {"size", content.size()},
+                                  {"chunkSize", 70000},
+                                  {"reuseExisting", true}},
                                  *staff);
   ASSERT_EQ(init.status, 200) << init.body;
   const Json u = init.json();
@@ -130,10 +150,14 @@ TEST_F(UploadsHttp, ChunkedUploadAssemblesOnlyWhenComplete) {
   ASSERT_EQ(done.status, 200) << done.body;
   const std::string blob = done.json()["blobId"];
   EXPECT_EQ(server->get("/v1/blobs/" + blob + "/content", *staff).body, content);
-  EXPECT_EQ(server->send("POST", "/v1/uploads/" + id + "/complete", nullptr, *staff).json()["blobId"], blob);
+  EXPECT_EQ(
+      server->send("POST", "/v1/uploads/" + id + "/complete", nullptr, *staff).json()["blobId"],
+      blob);
 
-  EXPECT_EQ(chunk(*server, "00000000-0000-4000-8000-000000000000", 0, "x", *staff).error(), "upload_not_found");
-  const auto too_big = server->send("POST", "/v1/uploads/init", {{"filename", "huge.bin"}, {"size", 1LL << 40}}, *staff);
+  EXPECT_EQ(chunk(*server, "00000000-0000-4000-8000-000000000000", 0, "x", *staff).error(),
+            "upload_not_found");
+  const auto too_big = server->send("POST", "/v1/uploads/init",
+                                    {{"filename", "huge.bin"}, {"size", 1LL << 40}}, *staff);
   EXPECT_EQ(too_big.status, 413);
   EXPECT_EQ(too_big.error(), "file_too_large");
 }
@@ -141,9 +165,12 @@ TEST_F(UploadsHttp, ChunkedUploadAssemblesOnlyWhenComplete) {
 TEST_F(UploadsHttp, FilesNeedTheRightRole) {
   const std::string member = server->token_for("member");
   EXPECT_EQ(upload(*server, form("a.txt", "x"), member).error(), "upload_forbidden");
-  EXPECT_EQ(server->send("POST", "/v1/uploads/init", {{"filename", "a"}, {"size", 1}}, member).error(), "upload_forbidden");
+  EXPECT_EQ(
+      server->send("POST", "/v1/uploads/init", {{"filename", "a"}, {"size", 1}}, member).error(),
+      "upload_forbidden");
   const Json b = upload(*server, form("a.txt", "x"), *staff).json();
-  const auto refused = server->get("/v1/blobs/" + b["blobId"].get<std::string>() + "/content", member);
+  const auto refused =
+      server->get("/v1/blobs/" + b["blobId"].get<std::string>() + "/content", member);
   EXPECT_EQ(refused.status, 403);
   EXPECT_EQ(refused.error(), "download_forbidden");
   EXPECT_EQ(server->get("/v1/blobs/" + b["blobId"].get<std::string>() + "/content").status, 401);
@@ -152,8 +179,9 @@ TEST_F(UploadsHttp, FilesNeedTheRightRole) {
   const Json promoted = server->register_user("promoted@example.org");
   const std::string token = promoted["token"];
   EXPECT_EQ(upload(*server, form("b.txt", "y"), token).status, 403);
-  ASSERT_EQ(server->send("PATCH", "/v1/admin/users/" + promoted["user"]["id"].get<std::string>(),
-                         {{"role", "worship_team"}}, server->admin_token())
+  ASSERT_EQ(server
+                ->send("PATCH", "/v1/admin/users/" + promoted["user"]["id"].get<std::string>(),
+                       {{"role", "worship_team"}}, server->admin_token())
                 .status,
             200);
   EXPECT_EQ(upload(*server, form("b.txt", "y"), token).status, 200);

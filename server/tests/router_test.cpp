@@ -1,15 +1,18 @@
-#include <gtest/gtest.h>
-
 #include "http/router.h"
+
+#include <gtest/gtest.h>
 
 using namespace pelorin::server;
 using namespace pelorin::server::http;
 
 TEST(RouteTable, LiteralSegmentsWinOverParameters) {
   RouteTable t;
-  auto named = [](std::string name) { return [name](Request&) { return Response::json({{"route", name}}); }; };
+  auto named = [](std::string name) {
+    return [name](Request&) { return Response::json({{"route", name}}); };
+  };
   t.add({Method::get, "/v1/bulletins/{id}", Permission::view_bulletin, named("record")});
-  t.add({Method::get, "/v1/bulletins/scripture-preference", Permission::manage_bulletin, named("preference")});
+  t.add({Method::get, "/v1/bulletins/scripture-preference", Permission::manage_bulletin,
+         named("preference")});
   t.add({Method::get, "/v1/bulletins/{id}/version", Permission::view_bulletin, named("version")});
 
   const auto pref = t.match(Method::get, "/v1/bulletins/scripture-preference");
@@ -26,5 +29,6 @@ TEST(RouteTable, LiteralSegmentsWinOverParameters) {
 
   EXPECT_EQ(t.match(Method::get, "/v1/bulletins/").route, nullptr);
   EXPECT_EQ(t.match(Method::get, "/v1/bulletins/a/b/c").route, nullptr);
-  EXPECT_THROW(t.add({Method::get, "/v1/bulletins/{other}", Permission::anyone, named("dup")}), std::logic_error);
+  EXPECT_THROW(t.add({Method::get, "/v1/bulletins/{other}", Permission::anyone, named("dup")}),
+               std::logic_error);
 }

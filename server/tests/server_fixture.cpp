@@ -2,11 +2,11 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,11 +68,15 @@ void pg_admin(const std::string& sql) {
 
 }  // namespace
 
-Json HttpResult::json() const { return Json::parse(body, nullptr, false); }
+Json HttpResult::json() const {
+  return Json::parse(body, nullptr, false);
+}
 
 std::string HttpResult::error() const {
   const Json j = json();
-  return j.is_object() && j.contains("error") && j["error"].is_string() ? j["error"].get<std::string>() : "";
+  return j.is_object() && j.contains("error") && j["error"].is_string()
+             ? j["error"].get<std::string>()
+             : "";
 }
 
 std::string HttpResult::header(const std::string& lower_name) const {
@@ -106,7 +110,8 @@ TestServer::TestServer(std::vector<std::string> extra_args) : extra_args_(std::m
     const char* port = std::getenv("PELORIN_TEST_PG_PORT");
     pg_database_ = "pelorin_t_" + random_suffix();
     pg_admin("CREATE DATABASE " + pg_database_);
-    database_url_ = "postgresql://postgres@/" + pg_database_ + "?host=" + host + "&port=" + (port ? port : "5432");
+    database_url_ = "postgresql://postgres@/" + pg_database_ + "?host=" + host +
+                    "&port=" + (port ? port : "5432");
   } else {
     database_url_ = "sqlite:" + (data_dir_ / "pelorin.db").string();
   }
@@ -132,9 +137,18 @@ std::vector<std::string> TestServer::storage_args() const {
 void TestServer::start() {
   port_ = free_port();
   base_url_ = "http://127.0.0.1:" + std::to_string(port_);
-  std::vector<std::string> args = {PELORIN_SERVER_BINARY, "serve", "--listen", "127.0.0.1:" + std::to_string(port_),
-                                   "--mail-dir", mail_dir().string(), "--threads", "4",
-                                   "--rate-limit-address", "0", "--rate-limit-email", "0"};
+  std::vector<std::string> args = {PELORIN_SERVER_BINARY,
+                                   "serve",
+                                   "--listen",
+                                   "127.0.0.1:" + std::to_string(port_),
+                                   "--mail-dir",
+                                   mail_dir().string(),
+                                   "--threads",
+                                   "4",
+                                   "--rate-limit-address",
+                                   "0",
+                                   "--rate-limit-email",
+                                   "0"};
   for (const auto& a : storage_args()) args.push_back(a);
   for (const auto& a : extra_args_) args.push_back(a);
   const fs::path log = data_dir_ / "server.log";
@@ -199,8 +213,10 @@ HttpResult TestServer::call(const Call& c) const {
     headers = curl_slist_append(headers, h.c_str());
     has_type = has_type || h.rfind("Content-Type:", 0) == 0;
   }
-  if (!c.token.empty()) headers = curl_slist_append(headers, ("Authorization: Bearer " + c.token).c_str());
-  if (!c.body.empty() && !has_type) headers = curl_slist_append(headers, "Content-Type: application/json");
+  if (!c.token.empty())
+    headers = curl_slist_append(headers, ("Authorization: Bearer " + c.token).c_str());
+  if (!c.body.empty() && !has_type)
+    headers = curl_slist_append(headers, "Content-Type: application/json");
   headers = curl_slist_append(headers, "Expect:");
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, c.method.c_str());
@@ -216,7 +232,8 @@ HttpResult TestServer::call(const Call& c) const {
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &r.headers);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+  if (curl_easy_perform(curl) == CURLE_OK)
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
   return r;
@@ -232,7 +249,8 @@ HttpResult TestServer::send(const std::string& method, const std::string& path, 
 }
 
 Json TestServer::register_user(const std::string& email, const std::string& password) {
-  const auto r = send("POST", "/v1/auth/register", {{"email", email}, {"password", password}, {"firstName", "Test"}});
+  const auto r = send("POST", "/v1/auth/register",
+                      {{"email", email}, {"password", password}, {"firstName", "Test"}});
   if (r.status != 200) throw std::runtime_error("register failed: " + r.body);
   Json j = r.json();
   if (!admin_token_ && j["user"]["role"] == "admin") admin_token_ = j["token"].get<std::string>();
@@ -241,7 +259,8 @@ Json TestServer::register_user(const std::string& email, const std::string& pass
 
 std::string TestServer::admin_token() {
   if (!admin_token_) register_user("admin" + std::to_string(users_++) + "@example.org");
-  if (!admin_token_) throw std::runtime_error("the first account of this server is not an administrator");
+  if (!admin_token_)
+    throw std::runtime_error("the first account of this server is not an administrator");
   return *admin_token_;
 }
 
@@ -250,7 +269,8 @@ std::string TestServer::token_for(const std::string& role) {
   if (role == "admin") return admin;
   const Json s = register_user(role + std::to_string(users_++) + "@example.org");
   if (role != "member") {
-    const auto r = send("PATCH", "/v1/admin/users/" + s["user"]["id"].get<std::string>(), {{"role", role}}, admin);
+    const auto r = send("PATCH", "/v1/admin/users/" + s["user"]["id"].get<std::string>(),
+                        {{"role", role}}, admin);
     if (r.status != 200) throw std::runtime_error("role change failed: " + r.body);
   }
   return s["token"].get<std::string>();

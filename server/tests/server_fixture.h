@@ -6,11 +6,10 @@
 
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace pelorin::test {
 
@@ -29,7 +28,7 @@ struct Call {
   std::string method = "GET";
   std::string path;
   std::string body;
-  std::string token;  // sent as Bearer when non-empty
+  std::string token;                 // sent as Bearer when non-empty
   std::vector<std::string> headers;  // "Name: value"
 };
 
@@ -60,7 +59,8 @@ class TestServer {
   std::string admin_token();
 
   // Runs the binary with `args` (operator commands) on this server's storage.
-  int run_command(const std::vector<std::string>& args, const std::string& stdin_text, std::string* out) const;
+  int run_command(const std::vector<std::string>& args, const std::string& stdin_text,
+                  std::string* out) const;
 
   const std::string& base_url() const { return base_url_; }
   const std::filesystem::path& data_dir() const { return data_dir_; }

@@ -14,7 +14,8 @@ class UnitStore {
  public:
   explicit UnitStore(const std::function<void(store::Store&)>& add_migrations) {
     std::random_device rd;
-    dir_ = std::filesystem::temp_directory_path() / ("pelorin-unit-" + std::to_string(rd()) + std::to_string(rd()));
+    dir_ = std::filesystem::temp_directory_path() /
+           ("pelorin-unit-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(dir_);
     store_ = std::make_unique<store::Store>("sqlite:" + (dir_ / "t.db").string(), 4);
     add_migrations(*store_);

@@ -55,7 +55,8 @@ TEST_F(UploadsUnit, ChunksInAnyOrderAssembleIntoOneBlob) {
   ASSERT_TRUE(blob.ok());
   EXPECT_EQ(content_of(*blob), "0123456789");
   EXPECT_EQ(blob->sha256, sha256_hex("0123456789"));
-  EXPECT_EQ(blob->mime_type, "application/vnd.openxmlformats-officedocument.presentationml.presentation");
+  EXPECT_EQ(blob->mime_type,
+            "application/vnd.openxmlformats-officedocument.presentationml.presentation");
   EXPECT_EQ(service->complete(u->id, "user-1")->id, blob->id) << "complete is repeatable";
   EXPECT_FALSE(fs::exists(db->dir() / "uploads" / u->id)) << "chunks are dropped once stored";
 }
@@ -93,9 +94,14 @@ TEST_F(UploadsUnit, ReuseExistingFindsIdenticalContentOnly) {
 
 TEST(Multipart, ParsesFieldsFilesAndRefusesTruncatedBodies) {
   const std::string body =
-      std::string("--XyZ\r\nContent-Disposition: form-data; name=\"notes\"\r\n\r\nline one\r\nline two\r\n"
-      "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"x.ppt\"; filename*=UTF-8''%E8%A9%A9.pptx\r\n"
-      "Content-Type: application/octet-stream\r\n\r\n") + std::string(1, '\0') + "\x01" "binary\r\n--XyZ--\r\n";
+      std::string(
+          "--XyZ\r\nContent-Disposition: form-data; name=\"notes\"\r\n\r\nline one\r\nline two\r\n"
+          "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"x.ppt\"; "
+          "filename*=UTF-8''%E8%A9%A9.pptx\r\n"
+          "Content-Type: application/octet-stream\r\n\r\n") +
+      std::string(1, '\0') +
+      "\x01"
+      "binary\r\n--XyZ--\r\n";
   const auto parts = parse_form("multipart/form-data; boundary=XyZ", body);
   ASSERT_TRUE(parts.has_value());
   ASSERT_EQ(parts->size(), 2u);
@@ -104,7 +110,8 @@ TEST(Multipart, ParsesFieldsFilesAndRefusesTruncatedBodies) {
   EXPECT_EQ((*parts)[0].body, "line one\r\nline two");
   EXPECT_EQ((*parts)[1].file_name, "詩.pptx");
 
-  EXPECT_FALSE(parse_form("multipart/form-data; boundary=XyZ", body.substr(0, body.size() - 12)).has_value());
+  EXPECT_FALSE(parse_form("multipart/form-data; boundary=XyZ", body.substr(0, body.size() - 12))
+                   .has_value());
   EXPECT_FALSE(parse_form("application/json", body).has_value());
   EXPECT_FALSE(parse_form("multipart/form-data", body).has_value());
 

@@ -1,10 +1,9 @@
 #include "uploads/multipart.h"
 
+#include <array>
 #include <restinio/helpers/http_field_parsers/content-disposition.hpp>
 #include <restinio/helpers/http_field_parsers/content-type.hpp>
 #include <restinio/helpers/multipart_body.hpp>
-
-#include <array>
 #include <utility>
 
 #include "core/json.h"
@@ -12,7 +11,8 @@
 
 namespace pelorin::server::uploads {
 
-std::optional<std::vector<FormPart>> parse_form(std::string_view content_type, std::string_view body) {
+std::optional<std::vector<FormPart>> parse_form(std::string_view content_type,
+                                                std::string_view body) {
   namespace hfp = restinio::http_field_parsers;
   const auto parsed = hfp::content_type_value_t::try_parse(content_type);
   if (!parsed) return std::nullopt;
@@ -38,7 +38,8 @@ std::optional<std::vector<FormPart>> parse_form(std::string_view content_type, s
     FormPart p;
     p.content_type = part->fields.get_field_or(restinio::http_field::content_type, "");
     p.body = part->body;
-    const auto disposition_text = part->fields.opt_value_of(restinio::http_field::content_disposition);
+    const auto disposition_text =
+        part->fields.opt_value_of(restinio::http_field::content_disposition);
     if (!disposition_text) continue;  // not a form field
     const auto disposition = hfp::content_disposition_value_t::try_parse(*disposition_text);
     if (!disposition || to_lower_ascii(disposition->value) != "form-data") continue;
@@ -51,7 +52,8 @@ std::optional<std::vector<FormPart>> parse_form(std::string_view content_type, s
         // RFC 5987: charset'language'percent-encoded; only UTF-8 is sent in practice.
         const auto quote = value.find('\'', value.find('\'') + 1);
         if (quote != std::string::npos) {
-          if (auto decoded = http::percent_decode(std::string_view(value).substr(quote + 1), false)) {
+          if (auto decoded =
+                  http::percent_decode(std::string_view(value).substr(quote + 1), false)) {
             p.file_name = *decoded;
           }
         }
@@ -66,8 +68,9 @@ std::optional<std::vector<FormPart>> parse_form(std::string_view content_type, s
 std::string guess_mime_type(std::string_view file_name, std::string_view declared) {
   const std::string type = to_lower_ascii(trim(declared.substr(0, declared.find(';'))));
   // The type is stored and sent back in a header: only a plain type/subtype counts.
-  const bool plain = type.find('/') != std::string::npos && type.size() <= 127 &&
-                     type.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789!#$&^_.+-/") == std::string::npos;
+  const bool plain =
+      type.find('/') != std::string::npos && type.size() <= 127 &&
+      type.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789!#$&^_.+-/") == std::string::npos;
   if (plain && type != "application/octet-stream") return type;
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kTypes = {{
       {".pptx", "application/vnd.openxmlformats-officedocument.presentationml.presentation"},

@@ -17,7 +17,8 @@ struct FormPart {
 
 // nullopt when the type is not multipart/form-data or the body is malformed or
 // truncated (no closing boundary).
-std::optional<std::vector<FormPart>> parse_form(std::string_view content_type, std::string_view body);
+std::optional<std::vector<FormPart>> parse_form(std::string_view content_type,
+                                                std::string_view body);
 
 // A MIME type for a file name, for parts sent as application/octet-stream.
 std::string guess_mime_type(std::string_view file_name, std::string_view declared);

@@ -21,8 +21,10 @@ store::Migration schema() {
               " author TEXT NOT NULL DEFAULT '', notes TEXT NOT NULL DEFAULT '',"
               " created_by TEXT NOT NULL DEFAULT '', created_at TEXT NOT NULL)",
               "CREATE INDEX blobs_sha256 ON blobs (sha256)",
-              "CREATE TABLE upload_sessions (id TEXT PRIMARY KEY, owner TEXT NOT NULL, file_name TEXT NOT NULL,"
-              " size BIGINT NOT NULL, chunk_size BIGINT NOT NULL, total_chunks BIGINT NOT NULL, meta TEXT NOT NULL,"
+              "CREATE TABLE upload_sessions (id TEXT PRIMARY KEY, owner TEXT NOT NULL, file_name "
+              "TEXT NOT NULL,"
+              " size BIGINT NOT NULL, chunk_size BIGINT NOT NULL, total_chunks BIGINT NOT NULL, "
+              "meta TEXT NOT NULL,"
               " expires_ms BIGINT NOT NULL, blob_id TEXT NOT NULL DEFAULT '')",
           },
           {}};
@@ -48,7 +50,8 @@ std::string disposition(const std::string& name) {
 
 bool is_pptx(const BlobInfo& b) {
   const std::string name = to_lower_ascii(b.file_name);
-  return b.mime_type == "application/vnd.openxmlformats-officedocument.presentationml.presentation" ||
+  return b.mime_type ==
+             "application/vnd.openxmlformats-officedocument.presentationml.presentation" ||
          (name.size() > 5 && name.compare(name.size() - 5, 5, ".pptx") == 0);
 }
 
@@ -59,8 +62,9 @@ Response send_blob(BlobsService& s, const std::string& id, bool preview) {
   if (preview && !is_pptx(*blob)) return Response::error(Err::preview_conversion_failed);
   const auto path = s.content_path(*blob);
   if (!path) return Response::error(Err::unknown_blob_id);
-  Response r = Response::send_file(*path, preview ? "application/vnd.openxmlformats-officedocument.presentationml.presentation"
-                                                  : blob->mime_type);
+  Response r = Response::send_file(
+      *path, preview ? "application/vnd.openxmlformats-officedocument.presentationml.presentation"
+                     : blob->mime_type);
   r.headers.emplace_back("Content-Disposition", disposition(blob->file_name));
   r.headers.emplace_back("ETag", "\"" + blob->sha256 + "\"");
   r.headers.emplace_back("Cache-Control", "private, max-age=3600");
@@ -84,8 +88,8 @@ Response single_upload(BlobsService& s, Request& req) {
     }
   }
   if (file == nullptr) return Response::error(Err::missing_file);
-  return http::answer(s.store_bytes(file->body, *file->file_name, file->content_type, meta_from_json(fields),
-                                    req.caller->user_id),
+  return http::answer(s.store_bytes(file->body, *file->file_name, file->content_type,
+                                    meta_from_json(fields), req.caller->user_id),
                       blob_json);
 }
 
@@ -100,9 +104,12 @@ Response init_upload(BlobsService& s, Request& req) {
   }
   long long chunk_size = 0;
   if (chunk != body->end() && chunk->is_number_integer()) chunk_size = chunk->get<long long>();
-  return http::answer(s.init(*name.value, size->get<long long>(), chunk_size, meta_from_json(*body), req.caller->user_id),
+  return http::answer(s.init(*name.value, size->get<long long>(), chunk_size, meta_from_json(*body),
+                             req.caller->user_id),
                       [](const UploadSession& u) {
-                        return Json{{"uploadId", u.id}, {"totalChunks", u.total_chunks}, {"chunkSize", u.chunk_size}};
+                        return Json{{"uploadId", u.id},
+                                    {"totalChunks", u.total_chunks},
+                                    {"chunkSize", u.chunk_size}};
                       });
 }
 
@@ -118,17 +125,21 @@ Response put_chunk(BlobsService& s, Request& req) {
   }
   if (index < 0) return Response::error(Err::missing_chunk);
   return http::answer(s.put_chunk(req.param("uploadId"), index, req.body, req.caller->user_id),
-                      [index](long long received) { return Json{{"ok", true}, {"index", index}, {"received", received}}; });
+                      [index](long long received) {
+                        return Json{{"ok", true}, {"index", index}, {"received", received}};
+                      });
 }
 
 }  // namespace
 
-void add_migrations(store::Store& store) { store.add_migration(schema()); }
+void add_migrations(store::Store& store) {
+  store.add_migration(schema());
+}
 
 void install(Module& m) {
   add_migrations(m.store);
-  auto service = std::make_shared<BlobsService>(m.store, m.blobs, m.settings.data_dir / "uploads", UploadLimits{},
-                                                m.clock);
+  auto service = std::make_shared<BlobsService>(m.store, m.blobs, m.settings.data_dir / "uploads",
+                                                UploadLimits{}, m.clock);
   m.registry.provide(service);
   m.every(std::chrono::seconds(600), [s = service.get()] {
     try {
@@ -142,9 +153,10 @@ void install(Module& m) {
   const auto single_limit = static_cast<std::size_t>(s.limits().single_request_max + (1 << 20));
   const auto chunk_limit = static_cast<std::size_t>(s.limits().chunk_max);
   auto& r = m.routes;
-  r.add({Method::post, "/v1/uploads", Permission::upload, [&s](Request& req) { return single_upload(s, req); },
-         single_limit});
-  r.add({Method::post, "/v1/uploads/init", Permission::upload, [&s](Request& req) { return init_upload(s, req); }});
+  r.add({Method::post, "/v1/uploads", Permission::upload,
+         [&s](Request& req) { return single_upload(s, req); }, single_limit});
+  r.add({Method::post, "/v1/uploads/init", Permission::upload,
+         [&s](Request& req) { return init_upload(s, req); }});
   r.add({Method::post, "/v1/uploads/{uploadId}/chunks/{index}", Permission::upload,
          [&s](Request& req) { return put_chunk(s, req); }, chunk_limit});
   r.add({Method::post, "/v1/uploads/{uploadId}/complete", Permission::upload, [&s](Request& req) {

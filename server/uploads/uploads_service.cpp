@@ -11,7 +11,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kBlobColumns =
-    "id, sha256, size, mime_type, file_name, title, title_en, title_zh_cn, title_zh_tw, composer, author, notes, "
+    "id, sha256, size, mime_type, file_name, title, title_en, title_zh_cn, title_zh_tw, composer, "
+    "author, notes, "
     "created_by, created_at";
 
 BlobInfo blob_from_row(const soci::row& r) {
@@ -33,9 +34,11 @@ BlobInfo blob_from_row(const soci::row& r) {
   return b;
 }
 
-std::optional<BlobInfo> blob_where(soci::session& sql, const std::string& column, const std::string& value) {
+std::optional<BlobInfo> blob_where(soci::session& sql, const std::string& column,
+                                   const std::string& value) {
   soci::row r;
-  sql << "SELECT " << kBlobColumns << " FROM blobs WHERE " << column << " = :v ORDER BY created_at, id LIMIT 1",
+  sql << "SELECT " << kBlobColumns << " FROM blobs WHERE " << column
+      << " = :v ORDER BY created_at, id LIMIT 1",
       soci::use(value), soci::into(r);
   if (!sql.got_data()) return std::nullopt;
   return blob_from_row(r);
@@ -100,24 +103,31 @@ BlobMeta meta_from_json(const Json& j) {
   m.notes = text("notes");
   if (const auto it = j.find("reuseExisting"); it != j.end()) {
     m.reuse_existing = (it->is_boolean() && it->get<bool>()) ||
-                       (it->is_string() && (*it == "1" || *it == "true")) || (it->is_number() && *it == 1);
+                       (it->is_string() && (*it == "1" || *it == "true")) ||
+                       (it->is_number() && *it == 1);
   }
   return m;
 }
 
 Json meta_to_json(const BlobMeta& m) {
-  return {{"title", m.title},       {"titleEn", m.title_en}, {"titleZhCn", m.title_zh_cn}, {"titleZhTw", m.title_zh_tw},
-          {"composer", m.composer}, {"author", m.author},    {"notes", m.notes},           {"reuseExisting", m.reuse_existing}};
+  return {{"title", m.title},           {"titleEn", m.title_en},
+          {"titleZhCn", m.title_zh_cn}, {"titleZhTw", m.title_zh_tw},
+          {"composer", m.composer},     {"author", m.author},
+          {"notes", m.notes},           {"reuseExisting", m.reuse_existing}};
 }
 
 Json blob_json(const BlobInfo& b) {
-  return {{"blobId", b.id},         {"fileName", b.file_name}, {"size", b.size},
-          {"mimeType", b.mime_type}, {"reused", b.reused},     {"createdAt", b.created_at}};
+  return {{"blobId", b.id},          {"fileName", b.file_name}, {"size", b.size},
+          {"mimeType", b.mime_type}, {"reused", b.reused},      {"createdAt", b.created_at}};
 }
 
-BlobsService::BlobsService(store::Store& store, store::BlobStore& blobs, fs::path uploads_dir, UploadLimits limits,
-                           Clock clock)
-    : store_(store), blobs_(blobs), uploads_dir_(std::move(uploads_dir)), limits_(limits), clock_(std::move(clock)) {
+BlobsService::BlobsService(store::Store& store, store::BlobStore& blobs, fs::path uploads_dir,
+                           UploadLimits limits, Clock clock)
+    : store_(store),
+      blobs_(blobs),
+      uploads_dir_(std::move(uploads_dir)),
+      limits_(limits),
+      clock_(std::move(clock)) {
   fs::create_directories(uploads_dir_);
 }
 
@@ -125,11 +135,13 @@ std::optional<BlobInfo> BlobsService::find(const std::string& id) {
   return store_.read([&](soci::session& sql) { return blob_where(sql, "id", id); });
 }
 
-std::optional<fs::path> BlobsService::content_path(const BlobInfo& b) const { return blobs_.local_path(b.sha256); }
+std::optional<fs::path> BlobsService::content_path(const BlobInfo& b) const {
+  return blobs_.local_path(b.sha256);
+}
 
 BlobInfo BlobsService::insert_blob(soci::session& sql, const std::string& sha256, long long size,
-                                   const std::string& file_name, const std::string& mime_type, const BlobMeta& meta,
-                                   const std::string& owner) {
+                                   const std::string& file_name, const std::string& mime_type,
+                                   const BlobMeta& meta, const std::string& owner) {
   if (meta.reuse_existing) {
     if (auto existing = blob_where(sql, "sha256", sha256)) {
       existing->reused = true;
@@ -146,10 +158,12 @@ BlobInfo BlobsService::insert_blob(soci::session& sql, const std::string& sha256
   b.created_by = owner;
   b.created_at = iso_ms(clock_());
   sql << "INSERT INTO blobs (" << kBlobColumns
-      << ") VALUES (:id, :sha, :size, :mime, :name, :t, :te, :tc, :tw, :composer, :author, :notes, :by, :at)",
-      soci::use(b.id), soci::use(b.sha256), soci::use(b.size), soci::use(b.mime_type), soci::use(b.file_name),
-      soci::use(b.meta.title), soci::use(b.meta.title_en), soci::use(b.meta.title_zh_cn), soci::use(b.meta.title_zh_tw),
-      soci::use(b.meta.composer), soci::use(b.meta.author), soci::use(b.meta.notes), soci::use(b.created_by),
+      << ") VALUES (:id, :sha, :size, :mime, :name, :t, :te, :tc, :tw, :composer, :author, :notes, "
+         ":by, :at)",
+      soci::use(b.id), soci::use(b.sha256), soci::use(b.size), soci::use(b.mime_type),
+      soci::use(b.file_name), soci::use(b.meta.title), soci::use(b.meta.title_en),
+      soci::use(b.meta.title_zh_cn), soci::use(b.meta.title_zh_tw), soci::use(b.meta.composer),
+      soci::use(b.meta.author), soci::use(b.meta.notes), soci::use(b.created_by),
       soci::use(b.created_at);
   return b;
 }
@@ -167,42 +181,51 @@ Result<BlobInfo> BlobsService::store_bytes(std::string_view data, const std::str
   });
 }
 
-fs::path BlobsService::chunk_dir(const std::string& upload_id) const { return uploads_dir_ / upload_id; }
+fs::path BlobsService::chunk_dir(const std::string& upload_id) const {
+  return uploads_dir_ / upload_id;
+}
 
-std::optional<BlobsService::SessionRow> BlobsService::session(soci::session& sql, const std::string& id) {
+std::optional<BlobsService::SessionRow> BlobsService::session(soci::session& sql,
+                                                              const std::string& id) {
   SessionRow s;
-  sql << "SELECT owner, file_name, size, chunk_size, total_chunks, meta, expires_ms, blob_id FROM upload_sessions "
+  sql << "SELECT owner, file_name, size, chunk_size, total_chunks, meta, expires_ms, blob_id FROM "
+         "upload_sessions "
          "WHERE id = :id",
-      soci::use(id), soci::into(s.owner), soci::into(s.file_name), soci::into(s.size), soci::into(s.chunk_size),
-      soci::into(s.total_chunks), soci::into(s.meta), soci::into(s.expires_ms), soci::into(s.blob_id);
+      soci::use(id), soci::into(s.owner), soci::into(s.file_name), soci::into(s.size),
+      soci::into(s.chunk_size), soci::into(s.total_chunks), soci::into(s.meta),
+      soci::into(s.expires_ms), soci::into(s.blob_id);
   if (!sql.got_data()) return std::nullopt;
   return s;
 }
 
-Result<UploadSession> BlobsService::init(const std::string& file_name, long long size, long long chunk_size,
-                                         const BlobMeta& meta, const std::string& owner) {
+Result<UploadSession> BlobsService::init(const std::string& file_name, long long size,
+                                         long long chunk_size, const BlobMeta& meta,
+                                         const std::string& owner) {
   if (size < 0) return Err::invalid_request;
   if (size > limits_.file_max) return Err::file_too_large;
   UploadSession u;
   u.id = uuid_v4();
   u.size = size;
-  u.chunk_size = chunk_size <= 0 ? limits_.chunk_default : std::clamp(chunk_size, limits_.chunk_min, limits_.chunk_max);
+  u.chunk_size = chunk_size <= 0 ? limits_.chunk_default
+                                 : std::clamp(chunk_size, limits_.chunk_min, limits_.chunk_max);
   u.total_chunks = size == 0 ? 1 : (size + u.chunk_size - 1) / u.chunk_size;
   const std::string meta_text = dump(meta_to_json(meta));
   const std::string name = clean_file_name(file_name);
   const long long expires = clock_() + limits_.session_ttl_ms;
   fs::create_directories(chunk_dir(u.id));
   store_.write([&](soci::session& sql) {
-    sql << "INSERT INTO upload_sessions (id, owner, file_name, size, chunk_size, total_chunks, meta, expires_ms, "
+    sql << "INSERT INTO upload_sessions (id, owner, file_name, size, chunk_size, total_chunks, "
+           "meta, expires_ms, "
            "blob_id) VALUES (:id, :owner, :name, :size, :chunk, :total, :meta, :exp, '')",
-        soci::use(u.id), soci::use(owner), soci::use(name), soci::use(u.size), soci::use(u.chunk_size),
-        soci::use(u.total_chunks), soci::use(meta_text), soci::use(expires);
+        soci::use(u.id), soci::use(owner), soci::use(name), soci::use(u.size),
+        soci::use(u.chunk_size), soci::use(u.total_chunks), soci::use(meta_text),
+        soci::use(expires);
   });
   return u;
 }
 
-Result<long long> BlobsService::put_chunk(const std::string& upload_id, long long index, std::string_view data,
-                                          const std::string& owner) {
+Result<long long> BlobsService::put_chunk(const std::string& upload_id, long long index,
+                                          std::string_view data, const std::string& owner) {
   if (!is_upload_id(upload_id)) return Err::upload_not_found;
   const long long now = clock_();
   const auto s = store_.read([&](soci::session& sql) { return session(sql, upload_id); });
@@ -219,7 +242,8 @@ Result<long long> BlobsService::put_chunk(const std::string& upload_id, long lon
   fs::rename(tmp, dir / (std::to_string(index) + ".chunk"));  // a repeated chunk replaces itself
   const long long expires = now + limits_.session_ttl_ms;
   store_.write([&](soci::session& sql) {
-    sql << "UPDATE upload_sessions SET expires_ms = :e WHERE id = :id", soci::use(expires), soci::use(upload_id);
+    sql << "UPDATE upload_sessions SET expires_ms = :e WHERE id = :id", soci::use(expires),
+        soci::use(upload_id);
   });
   return count_chunks(dir);
 }
@@ -266,7 +290,8 @@ Result<BlobInfo> BlobsService::complete(const std::string& upload_id, const std:
   const std::string sha = hash.hex_digest();
   blobs_.put_file(assembled, sha);
 
-  const BlobMeta meta = meta_from_json(parse_object(s->meta).ok() ? *parse_object(s->meta) : Json::object());
+  const BlobMeta meta =
+      meta_from_json(parse_object(s->meta).ok() ? *parse_object(s->meta) : Json::object());
   auto blob = store_.write([&](soci::session& sql) -> Result<BlobInfo> {
     store_.lock(sql, "upload:" + upload_id);
     const auto again = session(sql, upload_id);
@@ -274,8 +299,10 @@ Result<BlobInfo> BlobsService::complete(const std::string& upload_id, const std:
     if (!again->blob_id.empty()) {
       if (auto done = blob_where(sql, "id", again->blob_id)) return *done;
     }
-    BlobInfo b = insert_blob(sql, sha, total, s->file_name, guess_mime_type(s->file_name, ""), meta, owner);
-    sql << "UPDATE upload_sessions SET blob_id = :b WHERE id = :id", soci::use(b.id), soci::use(upload_id);
+    BlobInfo b =
+        insert_blob(sql, sha, total, s->file_name, guess_mime_type(s->file_name, ""), meta, owner);
+    sql << "UPDATE upload_sessions SET blob_id = :b WHERE id = :id", soci::use(b.id),
+        soci::use(upload_id);
     return b;
   });
   if (blob) {
@@ -289,7 +316,8 @@ void BlobsService::purge_expired() {
   const long long now = clock_();
   std::vector<std::string> expired;
   store_.write([&](soci::session& sql) {
-    soci::rowset<std::string> rows = (sql.prepare << "SELECT id FROM upload_sessions WHERE expires_ms <= :n", soci::use(now));
+    soci::rowset<std::string> rows =
+        (sql.prepare << "SELECT id FROM upload_sessions WHERE expires_ms <= :n", soci::use(now));
     for (const auto& id : rows) expired.push_back(id);
     sql << "DELETE FROM upload_sessions WHERE expires_ms <= :n", soci::use(now);
   });

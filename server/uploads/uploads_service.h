@@ -53,8 +53,8 @@ struct UploadLimits {
 
 class BlobsService {
  public:
-  BlobsService(store::Store& store, store::BlobStore& blobs, std::filesystem::path uploads_dir, UploadLimits limits,
-               Clock clock);
+  BlobsService(store::Store& store, store::BlobStore& blobs, std::filesystem::path uploads_dir,
+               UploadLimits limits, Clock clock);
 
   const UploadLimits& limits() const { return limits_; }
 
@@ -62,11 +62,12 @@ class BlobsService {
   // The file holding the content of `b`, or nullopt when it has gone missing.
   std::optional<std::filesystem::path> content_path(const BlobInfo& b) const;
   // Stores bytes received in one piece (single upload, attachments).
-  Result<BlobInfo> store_bytes(std::string_view data, const std::string& file_name, const std::string& mime_type,
-                               const BlobMeta& meta, const std::string& owner);
+  Result<BlobInfo> store_bytes(std::string_view data, const std::string& file_name,
+                               const std::string& mime_type, const BlobMeta& meta,
+                               const std::string& owner);
 
-  Result<UploadSession> init(const std::string& file_name, long long size, long long chunk_size, const BlobMeta& meta,
-                             const std::string& owner);
+  Result<UploadSession> init(const std::string& file_name, long long size, long long chunk_size,
+                             const BlobMeta& meta, const std::string& owner);
   // Idempotent per index; answers how many chunks have arrived.
   Result<long long> put_chunk(const std::string& upload_id, long long index, std::string_view data,
                               const std::string& owner);
@@ -79,8 +80,9 @@ class BlobsService {
  private:
   struct SessionRow;
   std::optional<SessionRow> session(soci::session& sql, const std::string& id);
-  BlobInfo insert_blob(soci::session& sql, const std::string& sha256, long long size, const std::string& file_name,
-                       const std::string& mime_type, const BlobMeta& meta, const std::string& owner);
+  BlobInfo insert_blob(soci::session& sql, const std::string& sha256, long long size,
+                       const std::string& file_name, const std::string& mime_type,
+                       const BlobMeta& meta, const std::string& owner);
   std::filesystem::path chunk_dir(const std::string& upload_id) const;
 
   store::Store& store_;
