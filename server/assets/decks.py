@@ -474,12 +474,12 @@ THEMES = {
                  ("0B2545", "4B2C6F")),
     "thanksgiving": ("感恩節", "Give Thanks", "當稱謝進入他的門，當讚美進入他的院；當感謝他，稱頌他的名！", "詩篇 100:4",
                      "Enter into his gates with thanksgiving, and into his courts with praise. Give thanks to him, "
-                     "and bless his name.", "Psalm 100:4", ("5A2E0E", "9C5B1B")),
+                     "and bless his name.", "Psalm 100:4", ("5A2E0E", "7A4312")),
     "easter": ("主復活了", "He Is Risen", "他不在這裡，照他所說的，已經復活了。", "馬太福音 28:6",
-               "He is not here, for he has risen, just like he said.", "Matthew 28:6", ("0E4D4A", "2E7D5B")),
+               "He is not here, for he has risen, just like he said.", "Matthew 28:6", ("0E4D4A", "1F5A43")),
     "mothers_day": ("母親節快樂", "Happy Mother’s Day", "她的兒女起來稱她有福；她的丈夫也稱讚她。", "箴言 31:28",
                     "Her children rise up and call her blessed. Her husband also praises her.", "Proverbs 31:28",
-                    ("7A2345", "B0506E")),
+                    ("6A1E3C", "8E3A58")),
     "fathers_day": ("父親節快樂", "Happy Father’s Day", "父親怎樣憐恤他的兒女，耶和華也怎樣憐恤敬畏他的人！", "詩篇 103:13",
                     "Like a father has compassion on his children, so Yahweh has compassion on those who fear him.",
                     "Psalm 103:13", ("13304F", "2F5F86")),
@@ -494,10 +494,10 @@ THEMES = {
                         "bread, and prayer.", "Acts 2:42", ("0B2545", NAVY)),
     "retirement": ("退修會", "Retreat", "我要向山舉目；我的幫助從何而來？我的幫助從造天地的耶和華而來。", "詩篇 121:1-2",
                    "I will lift up my eyes to the hills. Where does my help come from? My help comes from Yahweh, "
-                   "who made heaven and earth.", "Psalm 121:1-2", ("1F3B2D", "3D6B4F")),
+                   "who made heaven and earth.", "Psalm 121:1-2", ("1F3B2D", "2C5039")),
     "outing": ("教會郊遊", "Church Outing", "看哪，弟兄和睦同居是何等地善，何等地美！", "詩篇 133:1",
                "See how good and how pleasant it is for brothers to live together in unity!", "Psalm 133:1",
-               ("1F5130", "4C8C4A")),
+               ("1A4428", "2F6130")),
 }
 
 
