@@ -5,7 +5,8 @@ import './theme/base.css';
 import { applyDocumentLanguage } from './i18n';
 import { loadScreenStyles, loadFonts } from './theme';
 import { App, revealHostWindow, whenFirstScreenDrawn, whenIdle } from './frame';
-import { startHost } from './api/host';
+import { startHost } from './api';
+import { frameParts } from './screens';
 
 // Inside the desktop host, requests and downloads go through the host from here on.
 const host = startHost();
@@ -13,7 +14,7 @@ applyDocumentLanguage();
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <App />
+    <App {...frameParts} />
   </StrictMode>,
 );
 

@@ -1,7 +1,6 @@
 import { useState, type FormEvent, type InputHTMLAttributes } from 'react';
 import { messageForFailure } from '../api';
-import { useSession } from '../frame';
-import type { AuthScreenProps } from '../frame/screen-props';
+import { useSession, type AuthScreenProps } from '../frame';
 import { useTranslate } from '../i18n';
 import {
   canSubmit,

@@ -2,7 +2,7 @@
 import { render } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setTransport } from '../api';
-import { installFakeService, jsonAnswer } from '../api/fakeService';
+import { installFakeService, jsonAnswer } from '../api/testing';
 import { useSession, type Session } from '../frame';
 import { AccountSessionProvider } from './SessionProvider';
 import { saveSession } from './sessionStore';

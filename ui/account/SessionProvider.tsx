@@ -1,7 +1,14 @@
 import { useCallback, useEffect, useMemo, useState, type ReactNode } from 'react';
-import { SessionContext, sessionFieldsFor, type Session } from '../frame';
-import { afterSignIn, afterSignOut } from '../frame/navigation';
-import { checkSession, register, signIn, signOut, type Registration } from './session';
+import {
+  afterSignIn,
+  afterSignOut,
+  SessionContext,
+  sessionFieldsFor,
+  type Registration,
+  type Session,
+  type User,
+} from '../frame';
+import { checkSession, register, signIn, signOut } from './session';
 import {
   currentUser,
   hasStoredSession,
@@ -10,7 +17,6 @@ import {
   storedUser,
   validAccessToken,
 } from './sessionStore';
-import type { User } from './user';
 
 // A slow check never holds the screens back longer than this.
 const START_GRACE_MS = 3000;

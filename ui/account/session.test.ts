@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { backendRequest, setTransport } from '../api';
-import { bodyJson, jsonAnswer, installFakeService, type RecordedCall } from '../api/fakeService';
+import { bodyJson, jsonAnswer, installFakeService, type RecordedCall } from '../api/testing';
 import { checkSession, register, renewSession } from './session';
 import { currentUser, saveSession, storedRefreshToken, storedUser, validAccessToken } from './sessionStore';
 

@@ -7,7 +7,7 @@ import {
   validAccessToken,
   type SessionAnswer,
 } from './sessionStore';
-import type { User } from './user';
+import type { Registration, User } from '../frame';
 
 let pendingRenewal: Promise<string | null> | null = null;
 
@@ -110,13 +110,6 @@ async function startSession(path: string, body: unknown): Promise<User> {
 
 export function signIn(email: string, password: string): Promise<User> {
   return startSession('/v1/auth/login', { email, password });
-}
-
-export interface Registration {
-  email: string;
-  password: string;
-  firstName: string;
-  lastName?: string;
 }
 
 export function register({ email, password, firstName, lastName }: Registration): Promise<User> {

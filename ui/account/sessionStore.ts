@@ -1,5 +1,5 @@
 import { readStored, removeStored, writeStored } from '../api';
-import { restoreUser, type User } from './user';
+import { restoreUser, type User } from '../frame';
 
 // The session lives in local storage, each entry mirrored in a cookie of the interface's
 // origin so a page served from a real web origin finds it too.

@@ -2,17 +2,11 @@ import { useCallback, useState } from 'react';
 import { messageForFailure } from '../api';
 import { useTranslate } from '../i18n';
 import { BulletinsTab } from './BulletinsTab';
+import type { StatusLines } from './statusLines';
 import { UsersTab } from './UsersTab';
 import './admin.css';
 
 export type AdminTab = 'bulletins' | 'users';
-
-// What a tab reports to the screen's two lines. Every operation clears both when it starts.
-export interface StatusLines {
-  clear(): void;
-  fail(error: unknown, fallbackCode: string): void;
-  succeed(text: string): void;
-}
 
 const TABS = [
   ['bulletins', 'admin.tabBulletins'],

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { nextFreeSunday } from '../api';
 import { useLanguage, useTranslate } from '../i18n';
-import type { StatusLines } from './AdminScreen';
+import type { StatusLines } from './statusLines';
 import { createBulletin, deleteBulletin, listBulletins } from './adminApi';
 import {
   filterBulletins,

@@ -1,8 +1,7 @@
 import { useEffect, useMemo, useState } from 'react';
-import { ROLES, type Role } from '../account';
-import { useSession } from '../frame';
+import { ROLES, useSession, type Role } from '../frame';
 import { useLanguage, useTranslate } from '../i18n';
-import type { StatusLines } from './AdminScreen';
+import type { StatusLines } from './statusLines';
 import { deleteUser, listUsers, updateUser } from './adminApi';
 import { formatTime } from './dates';
 import {

@@ -1,4 +1,4 @@
-import { displayNameOf, restoreUser, type Role, type User } from '../account';
+import { displayNameOf, restoreUser, type Role, type User } from '../frame';
 
 // Users as the administration screen lists and edits them.
 export interface AdminUser extends User {

@@ -1,9 +1,9 @@
-import { hostPlatform } from './platform';
+import { desktopHost } from './host';
 
 // The service's address is fixed at build time. A page that the service itself served
 // (a browser opening an invitation or reset link) talks to the origin it came from.
 export function apiBaseUrl(): string {
-  if (!hostPlatform() && typeof location !== 'undefined' && /^https?:$/.test(location.protocol)) {
+  if (!desktopHost() && typeof location !== 'undefined' && /^https?:$/.test(location.protocol)) {
     return location.origin;
   }
   return __PELORIN_API_BASE__.replace(/\/+$/, '');
@@ -24,7 +24,7 @@ export function rewriteLocalAddress(address: string): string {
     return address;
   }
   if (!url.pathname.startsWith('/v1/')) return address;
-  const local = [hostPlatform()?.localOrigin, typeof location === 'undefined' ? undefined : location.origin]
+  const local = [desktopHost()?.localOrigin, typeof location === 'undefined' ? undefined : location.origin]
     .filter((origin): origin is string => !!origin && origin !== 'null')
     .map((origin) => origin.toLowerCase().replace(/\/+$/, ''));
   if (!local.includes(originOf(url))) return address;

@@ -1,13 +1,13 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it } from 'vitest';
-import { installFakeService, jsonAnswer, textAnswer } from './fakeService';
+import { installFakeService, jsonAnswer, textAnswer } from './testing';
 import { effectiveDownloadDir, fetchPresentationPreview, fetchStoredFile, setCustomDownloadDir } from './files';
-import { installHostPlatform, type HostPlatform } from './platform';
+import { setHostForTests, type Host } from './host';
 import { setTransport } from './transport';
 
 afterEach(() => {
   setTransport(null);
-  installHostPlatform(null);
+  setHostForTests(null);
   localStorage.clear();
 });
 
@@ -36,11 +36,12 @@ describe('stored files', () => {
 describe('download folder', () => {
   const host = (folder: string | Error) =>
     ({
+      isDesktop: true,
       defaultDownloadDir: async () => {
         if (folder instanceof Error) throw folder;
         return folder;
       },
-    }) as HostPlatform;
+    }) as Host;
 
   it.each([
     ['the custom folder first', '  /data/decks ', host('/home/u/Downloads'), '/data/decks'],
@@ -49,7 +50,7 @@ describe('download folder', () => {
     ['empty outside the host', '', null, ''],
   ])('%s', async (_name, custom, platform, expected) => {
     setCustomDownloadDir(custom);
-    installHostPlatform(platform);
+    setHostForTests(platform);
     expect(await effectiveDownloadDir()).toBe(expected);
   });
 });

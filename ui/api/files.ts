@@ -1,9 +1,8 @@
 import { ApiError } from './errors';
 import { errorOfResponse } from './json';
-import { hostPlatform } from './platform';
 import { backendRequest } from './request';
 import { readSetting, writeSetting } from './storage';
-import { browserDownload } from './host/browser';
+import { browserDownload, desktopHost } from './host';
 
 const blobPath = (blobId: string, rest: string) => `/v1/blobs/${encodeURIComponent(blobId)}/${rest}`;
 
@@ -40,7 +39,7 @@ export function setCustomDownloadDir(folder: string): void {
 export async function effectiveDownloadDir(): Promise<string> {
   const custom = customDownloadDir();
   if (custom) return custom;
-  const host = hostPlatform();
+  const host = desktopHost();
   if (!host) return '';
   try {
     return await host.defaultDownloadDir();
@@ -50,20 +49,20 @@ export async function effectiveDownloadDir(): Promise<string> {
 }
 
 export async function chooseDownloadFolder(): Promise<string | null> {
-  const host = hostPlatform();
+  const host = desktopHost();
   if (!host) return null;
   return host.chooseFolder(await effectiveDownloadDir());
 }
 
 export async function revealSavedFile(path: string): Promise<void> {
-  await hostPlatform()?.reveal(path);
+  await desktopHost()?.reveal(path);
 }
 
 // Saves downloaded bytes: inside the host into the download folder (returns the path),
 // in a browser through the browser's own download (returns null).
 export async function saveDownloadedFile(bytes: Uint8Array, fileName: string): Promise<string | null> {
-  const host = hostPlatform();
-  if (host) return host.saveDownload(bytes, fileName, customDownloadDir());
+  const host = desktopHost();
+  if (host) return (await host.saveDownload(bytes, fileName, customDownloadDir())) ?? '';
   browserDownload(bytes, fileName);
   return null;
 }

@@ -13,8 +13,20 @@ export {
   tokenForRequest,
   type SessionCredentials,
 } from './credentials';
-export { installHostPlatform, hostPlatform, type HostPlatform } from './platform';
-export { readStored, writeStored, removeStored, readSetting, writeSetting } from './storage';
+export {
+  startHost,
+  getHost,
+  isHost,
+  desktopHost,
+  setHostForTests,
+  type Host,
+  type HostWindow,
+  type Monitor,
+  type CreateWindowOptions,
+  type WindowState,
+} from './host';
+export { localStore, storedKeys, readStored, writeStored, removeStored, readSetting, writeSetting } from './storage';
+export { openEventStream } from './events';
 export {
   uploadFile,
   CHUNK_THRESHOLD,

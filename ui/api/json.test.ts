@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { readJson } from './json';
-import { jsonAnswer, textAnswer } from './fakeService';
+import { jsonAnswer, textAnswer } from './testing';
 
 describe('readJson', () => {
   it.each([

@@ -2,9 +2,9 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { backendRequest } from './request';
 import { installSessionCredentials, storeApiKey } from './credentials';
-import { jsonAnswer, installFakeService } from './fakeService';
+import { jsonAnswer, installFakeService } from './testing';
 import { fullUrl, rewriteLocalAddress } from './base';
-import { installHostPlatform, type HostPlatform } from './platform';
+import { setHostForTests, type Host } from './host';
 
 // A session whose renewal hands out numbered tokens.
 function fakeSession(state: { token: string | null; refresh: boolean }) {
@@ -22,7 +22,7 @@ function fakeSession(state: { token: string | null; refresh: boolean }) {
 
 afterEach(() => {
   installSessionCredentials(null);
-  installHostPlatform(null);
+  setHostForTests(null);
   localStorage.clear();
 });
 
@@ -104,7 +104,7 @@ describe('backendRequest', () => {
 });
 
 describe('addresses', () => {
-  const host = { localOrigin: 'pelorin://app' } as HostPlatform;
+  const host = { isDesktop: true, localOrigin: 'pelorin://app' } as Host;
 
   it.each([
     ['pelorin://app/v1/blobs/1/content?x=1', 'http://127.0.0.1:8787/v1/blobs/1/content?x=1'],
@@ -113,12 +113,12 @@ describe('addresses', () => {
     ['https://elsewhere.example/v1/blobs/1', 'https://elsewhere.example/v1/blobs/1'],
     ['not a url', 'not a url'],
   ])('rewrites %s', (address, expected) => {
-    installHostPlatform(host);
+    setHostForTests(host);
     expect(rewriteLocalAddress(address)).toBe(expected);
   });
 
   it('takes a path beginning with http as the full address; inside the host the base is the build setting', () => {
-    installHostPlatform(host);
+    setHostForTests(host);
     expect(fullUrl('https://svc.example/v1/x')).toBe('https://svc.example/v1/x');
     expect(fullUrl('/v1/x')).toBe('http://127.0.0.1:8787/v1/x');
   });

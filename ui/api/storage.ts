@@ -1,6 +1,6 @@
 // Local storage that may be missing or refuse writes (private modes, full quota, a test
 // runner without a DOM). Such failures are ignored: the value is then simply absent.
-function store(): Storage | null {
+export function localStore(): Storage | null {
   try {
     return typeof localStorage === 'undefined' ? null : localStorage;
   } catch {
@@ -10,7 +10,7 @@ function store(): Storage | null {
 
 export function readStored(key: string): string | null {
   try {
-    return store()?.getItem(key) ?? null;
+    return localStore()?.getItem(key) ?? null;
   } catch {
     return null;
   }
@@ -18,7 +18,7 @@ export function readStored(key: string): string | null {
 
 export function writeStored(key: string, value: string): void {
   try {
-    store()?.setItem(key, value);
+    localStore()?.setItem(key, value);
   } catch {
     // ignored: the value lasts only as long as the caller keeps it
   }
@@ -26,9 +26,19 @@ export function writeStored(key: string, value: string): void {
 
 export function removeStored(key: string): void {
   try {
-    store()?.removeItem(key);
+    localStore()?.removeItem(key);
   } catch {
     // ignored
+  }
+}
+
+// Every stored key; none when storage is missing or refuses to be read.
+export function storedKeys(): string[] {
+  try {
+    const store = localStore();
+    return store ? Array.from({ length: store.length }, (_, i) => store.key(i) ?? '') : [];
+  } catch {
+    return [];
   }
 }
 

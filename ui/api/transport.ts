@@ -1,12 +1,12 @@
 import { ApiError } from './errors';
-import { hostPlatform } from './platform';
+import { desktopHost } from './host';
 
 export type Transport = (url: string, init: RequestInit) => Promise<Response>;
 
 // Inside the host every http(s) address goes through the host's own HTTP client; the rest,
 // and everything in a plain browser, through the page's fetch.
 const defaultTransport: Transport = async (url, init) => {
-  const host = hostPlatform();
+  const host = desktopHost();
   if (host && /^https?:/i.test(url)) return host.fetch(url, init);
   try {
     return await fetch(url, init);

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { uploadFile, type UploadProgress } from './upload';
-import { bodyJson, jsonAnswer, installFakeService, type RecordedCall } from './fakeService';
+import { bodyJson, jsonAnswer, installFakeService, type RecordedCall } from './testing';
 import { setTransport } from './transport';
 
 const MiB2 = 2_097_152;

@@ -1,7 +1,7 @@
 import { fullUrl } from './base';
 import { ApiError } from './errors';
 import { errorCodeOfBody, readJson } from './json';
-import { hostPlatform } from './platform';
+import { desktopHost } from './host';
 import { authHeaders, backendRequest } from './request';
 
 export const CHUNK_THRESHOLD = 2_097_152;
@@ -75,7 +75,7 @@ async function sendWithProgress(form: FormData, onProgress?: ProgressCallback): 
 
 async function uploadSingle(file: Blob, name: string, meta: UploadMetadata, onProgress?: ProgressCallback) {
   const form = formOf(file, name, meta);
-  if (hostPlatform() || typeof XMLHttpRequest === 'undefined') {
+  if (desktopHost() || typeof XMLHttpRequest === 'undefined') {
     const response = await backendRequest('/v1/uploads', { method: 'POST', body: form });
     onProgress?.(progressOf(file.size, file.size));
     return response;

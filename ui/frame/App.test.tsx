@@ -1,36 +1,27 @@
 // @vitest-environment happy-dom
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ReactNode } from 'react';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { setLanguage } from '../i18n';
-import type { Role } from '../account/user';
+import type { Role } from './user';
 import { setWindowWidth, testUser } from './test-support';
 import { FrameView } from './App';
+import type { ScreenRegistry } from './screen-props';
 import { SessionContext, signedOutSession, sessionFieldsFor, type Session } from './session';
 
 // Stand-ins that name themselves, so the test sees which screen the frame chose.
-vi.mock('./screens', async () => {
-  const { createElement } = await import('react');
-  const named = (name: string) => (props: object) => createElement('p', null, `${name} ${JSON.stringify(props)}`);
-  return {
-    screens: {
-      bulletin: named('workspace'),
-      admin: named('admin'),
-      settings: named('settings'),
-      auth: named('auth'),
-      'verse-invite': named('verse-invite'),
-      'message-invite': named('message-invite'),
-      'bulletin-section-invite': named('section-invite'),
-      'worship-songs': named('worship-songs'),
-      'slideshow-presenter': named('presenter'),
-      'slideshow-projector': named('projector'),
-    },
-    loadWorkspace: () => Promise.resolve({ default: () => null }),
-    refreshRotation: null,
-    UpdateBanner: null,
-    SessionProvider: ({ children }: { children: ReactNode }) => children,
-  };
-});
+const named = (name: string) => (props: object) => <p>{`${name} ${JSON.stringify(props)}`}</p>;
+const screens: ScreenRegistry = {
+  bulletin: named('workspace'),
+  admin: named('admin'),
+  settings: named('settings'),
+  auth: named('auth'),
+  'verse-invite': named('verse-invite'),
+  'message-invite': named('message-invite'),
+  'bulletin-section-invite': named('section-invite'),
+  'worship-songs': named('worship-songs'),
+  'slideshow-presenter': named('presenter'),
+  'slideshow-projector': named('projector'),
+};
 
 const sessionOf = (role: Role | null, extra: Partial<Session> = {}): Session => ({
   ...signedOutSession,
@@ -42,7 +33,7 @@ const sessionOf = (role: Role | null, extra: Partial<Session> = {}): Session => 
 function renderFrame(session: Session) {
   const view = render(
     <SessionContext.Provider value={session}>
-      <FrameView />
+      <FrameView screens={screens} />
     </SessionContext.Provider>,
   );
   return {
@@ -50,7 +41,7 @@ function renderFrame(session: Session) {
     rerenderWith: (next: Session) =>
       view.rerender(
         <SessionContext.Provider value={next}>
-          <FrameView />
+          <FrameView screens={screens} />
         </SessionContext.Provider>,
       ),
   };

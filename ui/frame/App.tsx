@@ -8,9 +8,9 @@ import { whenIdle } from './idle';
 import { NavBar } from './NavBar';
 import { FrameProvider, useFrame } from './navigation';
 import { usePeriodicRefresh } from './rotation';
+import type { FrameParts, ScreenRegistry } from './screen-props';
 import { LoadingStatus, ScreenBoundary, ScreenSlot } from './ScreenSlot';
-import { loadWorkspace, refreshRotation, screens, SessionProvider, UpdateBanner } from './screens';
-import { useSession } from './session';
+import { SignedOutSessionProvider, useSession } from './session';
 import { titleKey } from './titles';
 
 const PRELOAD_TIMEOUT_MS = 2000;
@@ -26,7 +26,7 @@ function Framed({ children }: { children: ReactNode }) {
   );
 }
 
-function drawScreen(choice: ScreenChoice): ReactNode {
+function drawScreen(screens: ScreenRegistry, choice: ScreenChoice): ReactNode {
   switch (choice.kind) {
     case 'loading':
       return <LoadingStatus />;
@@ -51,7 +51,9 @@ function drawScreen(choice: ScreenChoice): ReactNode {
   }
 }
 
-function FrameRoot() {
+type FrameViewProps = Omit<FrameParts, 'SessionProvider'>;
+
+function FrameRoot({ screens, preload, refreshRotation, UpdateBanner }: FrameViewProps) {
   const t = useTranslate();
   const session = useSession();
   const { route, navigate } = useFrame();
@@ -67,15 +69,15 @@ function FrameRoot() {
 
   const signedIn = user !== null;
   useEffect(() => {
-    if (!signedIn) return;
-    return whenIdle(() => void loadWorkspace().catch(() => undefined), PRELOAD_TIMEOUT_MS, PRELOAD_FALLBACK_MS);
-  }, [signedIn]);
+    if (!signedIn || !preload) return;
+    return whenIdle(() => void preload().catch(() => undefined), PRELOAD_TIMEOUT_MS, PRELOAD_FALLBACK_MS);
+  }, [signedIn, preload]);
 
-  usePeriodicRefresh(route.page === 'bulletin' && signedIn && permissions.canViewBulletin, refreshRotation);
+  usePeriodicRefresh(route.page === 'bulletin' && signedIn && permissions.canViewBulletin, refreshRotation ?? null);
 
   const choice = chooseScreen(route, session);
   const screen = (
-    <ScreenSlot key={choice.kind === 'framed' ? choice.screen : choice.kind}>{drawScreen(choice)}</ScreenSlot>
+    <ScreenSlot key={choice.kind === 'framed' ? choice.screen : choice.kind}>{drawScreen(screens, choice)}</ScreenSlot>
   );
   return (
     <>
@@ -86,21 +88,22 @@ function FrameRoot() {
 }
 
 // The frame under whatever session is provided above it.
-export function FrameView() {
+export function FrameView(props: FrameViewProps) {
   return (
     <FrameProvider>
-      <FrameRoot />
+      <FrameRoot {...props} />
     </FrameProvider>
   );
 }
 
 const reload = () => window.location.reload();
 
-export function App() {
+// The page: the parts come from the composition root (ui/screens.tsx).
+export function App({ SessionProvider = SignedOutSessionProvider, ...parts }: FrameParts) {
   return (
     <ScreenBoundary onRetry={reload}>
       <SessionProvider>
-        <FrameView />
+        <FrameView {...parts} />
       </SessionProvider>
     </ScreenBoundary>
   );

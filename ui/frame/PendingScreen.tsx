@@ -1,7 +1,7 @@
 import { useTranslate } from '../i18n';
 
 // Stands in for a screen that this build does not contain yet.
-export default function PendingScreen() {
+export function PendingScreen() {
   const t = useTranslate();
   return (
     <div className="screen-status">

@@ -1,6 +1,6 @@
 // The start of the page: the splash from index.html, the first-screen mark and showing the
 // host window.
-import type { Host } from '../api/host';
+import type { Host } from '../api';
 
 export const FIRST_SCREEN_MARK = 'pelorin:first-screen';
 const REVEAL_FALLBACK_MS = 2500;

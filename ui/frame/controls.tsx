@@ -1,7 +1,7 @@
 // Small controls of the navigation bar and the drawer.
 import { LANGUAGE_NAME_KEYS, LANGUAGES, isLanguage, setLanguage, useLanguage, useTranslate } from '../i18n';
 import { toggleTheme, useTheme } from '../theme';
-import { displayNameOf } from '../account/user';
+import { displayNameOf } from './user';
 import { useSession } from './session';
 
 export function ThemeButton() {

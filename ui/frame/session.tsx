@@ -3,10 +3,18 @@
 // until it is mounted, the signed-out default below applies, so the access rules work
 // without a backend.
 import { createContext, useContext, type ReactNode } from 'react';
-import { normaliseRole, permissionsFor, type Permissions, type Role, type User } from '../account/user';
-import type { Registration } from '../account/session';
+import { normaliseRole, permissionsFor, type Permissions, type Role, type User } from './user';
 
-export type { User as SessionUser, Role, Permissions } from '../account/user';
+export { ROLES, displayNameOf, normaliseRole, permissionsFor, restoreUser } from './user';
+export type { User, Role, Permissions } from './user';
+
+// What a new account gives at registration.
+export interface Registration {
+  email: string;
+  password: string;
+  firstName: string;
+  lastName?: string;
+}
 
 /**
  * What a session provider offers.

@@ -1,4 +1,4 @@
-import type { Role, User } from '../account/user';
+import type { Role, User } from './user';
 
 // A complete user record for tests of the frame's session handling.
 export const testUser = (role: Role): User => ({

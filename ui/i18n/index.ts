@@ -23,6 +23,11 @@ export function translate(key: MessageKey, values?: MessageValues): string {
 
 export type Translate = typeof translate;
 
+// The text of a key in a given language, whatever the interface shows now.
+export function translateTo(language: Language, key: MessageKey, values?: MessageValues): string {
+  return translateIn(tables, language, key, values);
+}
+
 // The current language; the component re-renders when it changes.
 export function useLanguage(): Language {
   return useSyncExternalStore(subscribeLanguage, currentLanguage, currentLanguage);

@@ -34,3 +34,8 @@ export function findBridge(): HostBridge | null {
 export function failureCode(error: unknown): string {
   return typeof error === 'object' && error !== null && 'code' in error ? String(error.code) : '';
 }
+
+// The origin the page was loaded from; empty where there is no page (tests without a DOM).
+export function pageOrigin(): string {
+  return typeof location === 'undefined' ? '' : location.origin;
+}

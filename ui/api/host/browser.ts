@@ -1,3 +1,4 @@
+import { pageOrigin } from './bridge';
 import type { CreateWindowOptions, Host, HostWindow, Monitor } from './types';
 
 const RELEASE_DELAY_MS = 1000;
@@ -104,6 +105,7 @@ export function createBrowserHost(): Host {
 
   return {
     isDesktop: false,
+    localOrigin: pageOrigin(),
     fetch: (url, init) => fetch(url, init),
     saveDownload: async (bytes, fileName) => {
       browserDownload(bytes, fileName);

@@ -1,4 +1,4 @@
-import type { HostBridge } from './bridge';
+import { pageOrigin, type HostBridge } from './bridge';
 import type { CreateWindowOptions, Host, HostWindow, Monitor, WindowState } from './types';
 
 interface WireMonitor {
@@ -114,6 +114,7 @@ export function createDesktopHost(bridge: HostBridge): Host {
 
   return {
     isDesktop: true,
+    localOrigin: pageOrigin(),
     fetch: hostFetch,
     saveDownload: (bytes, fileName, folder) =>
       bridge.invoke<string>(

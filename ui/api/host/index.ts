@@ -1,6 +1,5 @@
 // Host operations behind one interface, chosen once: the desktop host's when its
 // channel object is present, the browser's otherwise.
-import { installHostPlatform, type HostPlatform } from '../platform';
 import { findBridge } from './bridge';
 import { createBrowserHost } from './browser';
 import { createDesktopHost } from './desktop';
@@ -12,6 +11,9 @@ export { createDesktopHost } from './desktop';
 export { createBrowserHost, browserDownload } from './browser';
 
 let chosen: Host | null = null;
+// The desktop host the service client sends its requests and downloads through; null until
+// start and in a browser, where the client takes the page's own paths.
+let serving: Host | null = null;
 
 export function getHost(): Host {
   if (!chosen) {
@@ -25,35 +27,20 @@ export function isHost(): boolean {
   return getHost().isDesktop;
 }
 
-// The service client's view of the host (ui/api/platform.ts), built from the same object.
-export function hostPlatformOf(
-  host: Host,
-  localOrigin: string,
-): HostPlatform & { showAndFocusWindow(): Promise<void> } {
-  return {
-    localOrigin,
-    fetch: (url, init) => host.fetch(url, init),
-    saveDownload: async (bytes, fileName, folder) => (await host.saveDownload(bytes, fileName, folder)) ?? '',
-    defaultDownloadDir: () => host.defaultDownloadDir(),
-    chooseFolder: (startIn) => host.chooseFolder(startIn),
-    reveal: (path) => host.reveal(path),
-    showAndFocusWindow: async () => {
-      const current = host.currentWindow();
-      await current.show();
-      await current.focus();
-    },
-  };
+export function desktopHost(): Host | null {
+  return serving;
 }
 
 // Called once at start: inside the desktop host the service client sends its requests
 // and downloads through the host from then on.
 export function startHost(): Host {
   const host = getHost();
-  if (host.isDesktop) installHostPlatform(hostPlatformOf(host, location.origin));
+  serving = host.isDesktop ? host : null;
   return host;
 }
 
-// Tests choose the implementation themselves.
+// Tests choose the implementation themselves; a desktop one also serves the service client.
 export function setHostForTests(host: Host | null): void {
   chosen = host;
+  serving = host?.isDesktop ? host : null;
 }

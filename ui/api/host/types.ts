@@ -65,6 +65,9 @@ export interface HostWindow {
 export interface Host {
   // True inside the desktop host.
   readonly isDesktop: boolean;
+  // The origin the interface is served from (scheme and authority, no slash): the host's
+  // local origin inside the desktop host.
+  readonly localOrigin: string;
   // Requests to any http(s) server; inside the host they are made by the host, so no
   // cross-origin rules apply.
   fetch(url: string, init?: RequestInit): Promise<Response>;

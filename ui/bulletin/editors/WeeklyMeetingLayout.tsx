@@ -19,7 +19,7 @@ import {
 /** A file that is named as a presentation and whose slides are well-formed. */
 export async function isUsableTemplate(file: File): Promise<boolean> {
   if (!isPresentationFileName(file.name)) return false;
-  const { isWellFormedPresentation } = await import('../../presentation/merge');
+  const { isWellFormedPresentation } = await import('../../presentation');
   return isWellFormedPresentation(new Uint8Array(await file.arrayBuffer()));
 }
 

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { setLanguage } from '../../i18n';
 import { SectionEditor } from './SectionEditor';
-import { fakeWorkspace, type FakeWorkspace } from './fake-editing';
+import { fakeWorkspace, type FakeWorkspace } from './testing';
 
 afterEach(cleanup);
 setLanguage('en');

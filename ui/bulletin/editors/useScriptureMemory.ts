@@ -2,23 +2,9 @@
 // and, once per opened record, fills an empty book or reference from the service's preference
 // (managers) or this machine's memory.
 import { useEffect, useRef } from 'react';
-import { backendRequest, readJson } from '../../api';
+import { backendRequest, localStore, readJson } from '../../api';
 import type { BulletinEditing } from './context';
-import {
-  pruneScriptureMemory,
-  rememberScripture,
-  scriptureToRestore,
-  type KeyValueStore,
-  type ScriptureChoice,
-} from './scripture-memory';
-
-function localStore(): KeyValueStore | null {
-  try {
-    return typeof localStorage === 'undefined' ? null : localStorage;
-  } catch {
-    return null;
-  }
-}
+import { pruneScriptureMemory, rememberScripture, scriptureToRestore, type ScriptureChoice } from './scripture-memory';
 
 let pruned = false;
 

@@ -2,7 +2,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { setLanguage } from '../../i18n';
-import { fakeWorkspace, type FakeWorkspace } from '../editors/fake-editing';
+import { fakeWorkspace, type FakeWorkspace } from '../editors/testing';
 import { Stepper } from './Stepper';
 
 afterEach(cleanup);

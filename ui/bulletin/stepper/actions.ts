@@ -2,7 +2,7 @@
 // the open record first, then writes; a failed write leaves the change until the next reload
 // or live update and is reported with the service's code (or the transport's message).
 import { errorMessageOf } from '../../api';
-import type { BulletinEditing } from '../editors';
+import { cutTitle, type BulletinEditing } from '../editors';
 import {
   type AnnouncementItem,
   type BulletinRecord,
@@ -15,7 +15,6 @@ import {
   normaliseRecordOnLoad,
   setSectionsHidden,
 } from '../record';
-import { cutTitle } from '../editors/custom-section';
 import { affectedIds } from './entries';
 import { applyReorder } from './reorder';
 

@@ -1,6 +1,6 @@
 // The workspace's connections to the real page: local storage, the document's visibility,
 // the service's event stream and the stored sign-in.
-import { fullUrl } from '../../api';
+import { openEventStream } from '../../api';
 import { renewSession, validAccessToken } from '../../account';
 import { realClock } from './clock';
 import type { WorkspaceDeps } from './controller';
@@ -23,10 +23,8 @@ async function accessToken(): Promise<string | null> {
   return validAccessToken() ?? (await renewSession().catch(() => null));
 }
 
-// The web view's own stream: it cannot send headers, so the token travels in the query.
 function openStream(bulletinId: string, token: string): EventStream {
-  const url = `${fullUrl(`/v1/bulletins/${encodeURIComponent(bulletinId)}/events`)}?access_token=${encodeURIComponent(token)}`;
-  return new EventSource(url) as unknown as EventStream;
+  return openEventStream(`/v1/bulletins/${encodeURIComponent(bulletinId)}/events`, token) as unknown as EventStream;
 }
 
 export function browserWorkspaceDeps(canManage: () => boolean): WorkspaceDeps {

@@ -1,6 +1,6 @@
 // Local drafts: every edit of an automatically saved field is written here at once, so a
 // crash, a closed window or a lost connection never costs an edit. One entry per bulletin.
-import { readStored, removeStored, writeStored } from '../../api';
+import { readStored, removeStored, storedKeys, writeStored } from '../../api';
 import type { BulletinRecord } from '../record';
 
 export const DRAFT_PREFIX = 'bulletin-local-draft:';
@@ -30,15 +30,7 @@ export const browserStore: KeyValueStore = {
   get: readStored,
   set: writeStored,
   remove: removeStored,
-  keys: () => {
-    try {
-      return typeof localStorage === 'undefined'
-        ? []
-        : Array.from({ length: localStorage.length }, (_, i) => localStorage.key(i) ?? '');
-    } catch {
-      return [];
-    }
-  },
+  keys: storedKeys,
 };
 
 export interface DraftWrite {

@@ -1,0 +1,42 @@
+// The composition root: every screen of the interface and the parts each feature plugs into
+// the frame. Each screen is loaded on first use (its code and styles arrive with it). To plug
+// a screen in, replace its loader with one line such as
+//   settings: lazy(() => import('./settings').then((m) => ({ default: m.SettingsScreen }))),
+// A feature's periodic work or banner goes into `frameParts` the same way, never into the frame.
+import { lazy, type ComponentType } from 'react';
+import { AccountSessionProvider, loadAuthScreen } from './account';
+import {
+  PendingScreen,
+  type AuthScreenProps,
+  type FrameParts,
+  type InviteScreenProps,
+  type ScreenRegistry,
+  type SlideshowScreenProps,
+  type WorshipSongsScreenProps,
+} from './frame';
+
+const pending = () => Promise.resolve({ default: PendingScreen });
+
+// The workspace is also fetched ahead of time once someone is signed in.
+const loadWorkspace = () => import('./bulletin').then((m) => ({ default: m.WorkspaceScreen }));
+
+export const screens: ScreenRegistry = {
+  bulletin: lazy(loadWorkspace),
+  admin: lazy(() => import('./admin').then((m) => ({ default: m.AdminScreen }))),
+  settings: lazy<ComponentType>(pending),
+  auth: lazy<ComponentType<AuthScreenProps>>(() => loadAuthScreen().then((m) => ({ default: m.AuthScreen }))),
+  'verse-invite': lazy<ComponentType<InviteScreenProps>>(pending),
+  'message-invite': lazy<ComponentType<InviteScreenProps>>(pending),
+  'bulletin-section-invite': lazy<ComponentType<InviteScreenProps>>(pending),
+  'worship-songs': lazy<ComponentType<WorshipSongsScreenProps>>(pending),
+  'slideshow-presenter': lazy<ComponentType<SlideshowScreenProps>>(pending),
+  'slideshow-projector': lazy<ComponentType<SlideshowScreenProps>>(pending),
+};
+
+export const frameParts: FrameParts = {
+  screens,
+  SessionProvider: AccountSessionProvider,
+  preload: loadWorkspace,
+  // The service rotation's periodic refresh (the workspace's) and the update banner plug in
+  // here once their features supply them.
+};
