@@ -66,11 +66,11 @@ def section_title(zh: str, en: str) -> Slide:
     s = Slide(SECTION_BG)
     cross = s.image("cross.png")
     return s.add(
-        picture(2, "Cross", Box((SLIDE_W - 420000) // 2, 700000, 420000, 560000), cross),
-        shape(3, "Section Title", Box(MARGIN, 1450000, CONTENT_W, 1150000),
+        picture(2, "Cross", Box((SLIDE_W - 420000) // 2, 900000, 420000, 560000), cross),
+        shape(3, "Section Title", Box(MARGIN, 1600000, CONTENT_W, 1200000),
               [para(run(zh, 6000, WHITE, b=True, font=KAI), algn="ctr")], anchor="b"),
-        rect(4, "Rule", Box((SLIDE_W - 900000) // 2, 2720000, 900000, 22860), SOFT_GOLD),
-        shape(5, "Section Subtitle", Box(MARGIN, 2820000, CONTENT_W, 700000),
+        rect(4, "Rule", Box((SLIDE_W - 900000) // 2, 2920000, 900000, 22860), SOFT_GOLD),
+        shape(5, "Section Subtitle", Box(MARGIN, 3020000, CONTENT_W, 700000),
               [para(run(en, 2400, MIST, font=EN_BODY), algn="ctr")], anchor="t"),
     )
 
@@ -96,13 +96,17 @@ def cover() -> Slide:
         shape(265, "Cover Line", Box(0, 987000, SLIDE_W, 640080), [para(line, algn="ctr")],
               wrap="none", anchor="t"),
         rect(3, "Rule", Box((SLIDE_W - 2400000) // 2, 1720000, 2400000, 22860), GOLD),
-        picture(4, "Cross", Box((SLIDE_W - 510000) // 2, 1900000, 510000, 680000), cross),
-        shape(5, "Welcome Verse", Box(MARGIN, 2700000, CONTENT_W, 1950000), [
-            para(run("「你們要嘗嘗主恩的滋味，便知道他是美善；投靠他的人有福了！」", 2400, INK, font=KAI), algn="ctr", after=300),
-            para(run("詩篇 34:8", 1600, MUTED), algn="ctr", after=900),
-            para(run("Oh taste and see that Yahweh is good. Blessed is the man who takes refuge in him.",
-                     1600, MUTED, i=True, font=EN_BODY), algn="ctr"),
+        picture(4, "Cross", Box((SLIDE_W - 420000) // 2, 1850000, 420000, 560000), cross),
+        shape(5, "Welcome", Box(MARGIN, 2480000, CONTENT_W, 900000), [
+            para(run("歡迎您來到神的家", 3600, NAVY, b=True, font=KAI), algn="ctr"),
+            para(run("Welcome to the house of God", 1800, MUTED, font=EN_BODY), algn="ctr", before=200),
         ]),
+        shape(7, "Welcome Verse", Box(MARGIN, 3550000, CONTENT_W, 1150000), [
+            para([run("「你們要嘗嘗主恩的滋味，便知道他是美善；投靠他的人有福了！」", 1800, INK, font=KAI),
+                  run("  詩篇 34:8", 1400, GOLD)], algn="ctr", after=300),
+            para(run("Oh taste and see that Yahweh is good. Blessed is the man who takes refuge in him.  Psalm 34:8",
+                     1300, MUTED, i=True, font=EN_BODY), algn="ctr"),
+        ], anchor="ctr"),
         footer(6),
     )
 
@@ -127,8 +131,8 @@ def scripture_intro() -> Slide:
     return Slide(PAPER_BG).add(
         header(2, "讀經", "Scripture Reading"),
         shape(3, "Scripture Reference", Box(MARGIN, 1350000, CONTENT_W, 3100000), [
-            para([run("經文", 4000, GOLD, b=True), run("：", 4000, GOLD, b=True),
-                  run("箴言 Proverbs   ", 4400, NAVY, b=True), run(" 15:1-11", 4400, NAVY, b=True, font=EN)],
+            para([run("經文", 3600, GOLD, b=True), run("：", 3600, GOLD, b=True),
+                  run("箴言 Proverbs   ", 3600, NAVY, b=True), run(" 15:1-11", 3600, NAVY, b=True, font=EN)],
                  algn="ctr", after=1800),
             para(run("請會眾起立，一同恭讀神的話語", 2800, INK), algn="ctr", after=600),
             para(run("Please stand for the reading of God’s Word", 2000, MUTED, i=True, font=EN_BODY), algn="ctr"),
@@ -168,9 +172,9 @@ def scripture_english() -> Slide:
 
 def communion_reading(zh_title: str, en_title: str, verse_zh: str, ref_zh: str, verse_en: str, ref_en: str) -> Slide:
     return reading(zh_title, en_title, [
-        para(run(verse_zh, 3000, INK), after=600, line=110000),
-        para(run(ref_zh, 2000, GOLD, b=True), algn="r", after=1200),
-        para(run(verse_en, 2000, MUTED, i=True, font=EN_BODY), line=105000),
+        para(run(verse_zh, 2800, INK), after=400, line=105000),
+        para(run(ref_zh, 1800, GOLD, b=True), algn="r", after=900),
+        para(run(verse_en, 1800, MUTED, i=True, font=EN_BODY)),
         para(run(ref_en, 1600, GOLD, b=True, font=EN_BODY), algn="r"),
     ])
 
@@ -181,8 +185,8 @@ def offering_report() -> Slide:
     # the total at 20-22. The amounts box is re-centred by the interface on every fill.
     heading = shape(2, "Offering Heading", Box(0, 0, SLIDE_W, 980000), [para([
         run("奉獻報告", 3600, WHITE, b=True), run("  ", 3600, WHITE),
-        run("Church Tithes and Offering Report", 2000, MIST, font=EN_BODY)], algn="ctr")],
-        fill=NAVY, anchor="ctr", wrap="square")
+        run("Church Tithes and Offering Report", 2000, MIST, font=EN_BODY)])],
+        fill=NAVY, anchor="ctr", wrap="square", insets=(MARGIN, 45700, MARGIN, 45700))
 
     def row(zh: str, en: str, amount: str, tail: bool = True) -> str:
         runs = [run(zh + " ", 3000, INK, b=True), run(en + "  ", 2400, MUTED, font=EN_BODY),
@@ -232,9 +236,12 @@ def announcement(title: str, body: list[str]) -> Slide:
     # Exactly one title box (anchored at the bottom, under 2000000 EMU tall) and one body box
     # (anchored at the top, at least 2000000 tall); nothing else may match either rule, or the
     # announcement filler would write into it. Text is the theme's lt1 on a dark ground.
-    return Slide(solid_bg(INK)).add(
+    s = Slide(solid_bg(INK))
+    cross = s.image("cross.png")
+    return s.add(
         rect(2, "Accent", Box(MARGIN, 1330000, 1100000, 38100), GOLD),
-        shape(3, "Announcement Title", Box(MARGIN, 230000, CONTENT_W, 1050000),
+        picture(5, "Cross", Box(SLIDE_W - MARGIN - 390000, 380000, 390000, 520000), cross),
+        shape(3, "Announcement Title", Box(MARGIN, 230000, CONTENT_W - 600000, 1050000),
               [para(run(title, 3000, scheme="lt1", b=True, font=SLAB))], anchor="b"),
         shape(4, "Announcement Body", Box(MARGIN, 1480000, CONTENT_W, 3400000),
               [para(run(line, 3000, scheme="lt1"), after=400) for line in body], anchor="t"),
@@ -256,16 +263,16 @@ def meetings(tag_zh: str, tag_en: str, rows: list[tuple[str, str, str]]) -> Slid
     # 本週暫停, which is how the interface lays it out as a timetable.
     lines = []
     for day, when, what in rows:
-        lines.append(para([run(day, 3000, NAVY, b=True), run("    ", 3000, INK), run(when, 3000, INK, b=True),
-                           run("    ", 3000, INK), run(what, 3000, INK)], after=700))
+        lines.append(para([run(day, 2800, NAVY, b=True), run("   ", 2800, INK), run(when, 2800, INK, b=True),
+                           run("   ", 2800, INK), run(what, 2800, INK)], after=700))
     return Slide(PAPER_BG).add(
         header(2, "教會本週聚會", "This Week at Church"),
-        shape(3, "Meetings", Box(1100000, 1080000, 5200000, 3550000), lines, wrap="none", anchor="t",
+        shape(3, "Meetings", Box(MARGIN + 200000, 1100000, 5700000, 3550000), lines, wrap="none", anchor="t",
               insets=(45700, 45700, 45700, 45700)),
-        shape(4, "Schedule", Box(6400000, 1180000, 2290000, 1100000), [
+        shape(4, "Schedule", Box(6500000, 1180000, 2186800, 1000000), [
             para(run(tag_zh, 2000, WHITE, b=True), algn="ctr"),
             para(run(tag_en, 1400, MIST, font=EN_BODY), algn="ctr")], fill=GOLD, anchor="ctr"),
-        shape(5, "Welcome Note", Box(6400000, 2500000, 2290000, 1800000), [
+        shape(5, "Welcome Note", Box(6500000, 2400000, 2186800, 1800000), [
             para(run("歡迎弟兄姊妹踴躍參加！", 1800, INK), algn="ctr", after=600),
             para(run("Everyone is welcome.", 1400, MUTED, i=True, font=EN_BODY), algn="ctr")], anchor="ctr"),
         footer(6),
@@ -323,22 +330,22 @@ def service_roster() -> Slide:
     band = rect(2, "Header Band", Box(0, 0, SLIDE_W, HEADER_H), NAVY)
     next_head = shape(3, "Next Week Heading", Box(MARGIN, 0, 4700000, HEADER_H),
                       [para(run("下主日(6/21)服事輪值", 3200, WHITE, b=True))], anchor="ctr")
-    today_names = shape(4, "Today Cleaning Names", Box(5850000, 1900000, 2840000, 1500000),
-                        [para(run("黃家, 劉家", 2800, INK, b=True), algn="ctr")], anchor="t")
+    today_names = shape(4, "Today Cleaning Names", Box(5650000, 1950000, 2936800, 2400000),
+                        [para(run("黃家, 劉家", 2600, INK, b=True), algn="ctr", line=120000)], anchor="t")
 
     def duty(zh: str, en: str, name: str, title: str) -> str:
-        return para([run(zh, 2800, NAVY, b=True), run(f" {en}：", 1800, MUTED, font=EN_BODY),
-                     run(name, 2800, INK, b=True), run(title, 2400, INK)], after=900)
+        return para([run(zh, 2600, NAVY, b=True), run(f" {en}：", 1600, MUTED, font=EN_BODY),
+                     run(name, 2600, INK, b=True), run(title, 2200, INK)], after=900)
 
-    roster = shape(5, "Next Week Roster", Box(MARGIN, 1150000, 4900000, 3500000), [
+    roster = shape(5, "Next Week Roster", Box(MARGIN, 1150000, 5000000, 3500000), [
         duty("主席", "Chair", "王大明 ", "弟兄"),
         duty("領詩", "Worship", "林美恩 ", "姊妹"),
         duty("招待", "Usher", "陳志強 ", "弟兄 "),
-        para([run("清潔 Cleaning：", 2800, NAVY, b=True), run("張家, 李家", 2800, INK, b=True)]),
+        para([run("清潔：", 2600, NAVY, b=True), run("張家, 李家", 2600, INK, b=True)]),
     ])
-    card = rect(6, "Today Card", Box(5700000, 1150000, 3140000, 3450000), "EFE8DA")
-    today_head = shape(7, "Today Heading", Box(5700000, 1250000, 3140000, 600000),
-                       [para(run("今日(6/14)清潔輪值", 2600, GOLD, b=True), algn="ctr")], anchor="ctr")
+    card = rect(6, "Today Card", Box(5600000, 1150000, 3086800, 3450000), "EFE8DA")
+    today_head = shape(7, "Today Heading", Box(5600000, 1250000, 3086800, 600000),
+                       [para(run("今日(6/14)清潔輪值", 2200, GOLD, b=True), algn="ctr")], anchor="ctr")
     return Slide(PAPER_BG).add(band, next_head, card, today_names, roster, today_head, footer(8))
 
 
@@ -350,19 +357,19 @@ def verse_of_week() -> Slide:
         run("Verse of the Week", 2000, MIST, font=EN_BODY)])], fill=NAVY, anchor="ctr",
         insets=(MARGIN, 45700, MARGIN, 45700))
     steps = [("讀", "Read"), ("想", "Reflect"), ("背", "Memorize"), ("行", "Live")]
-    sidebar = shape(3, "Steps", Box(MARGIN, 1150000, 1700000, 3450000),
-                    [para([run(zh, 3200, WHITE, b=True, font=KAI), run("  " + en, 1600, MIST, font=EN_BODY)],
+    sidebar = shape(3, "Steps", Box(MARGIN, 1150000, 1750000, 3450000),
+                    [para([run(zh, 3200, WHITE, b=True, font=KAI), run("  " + en, 1400, MIST, font=EN_BODY)],
                           after=900) for zh, en in steps], fill=INK, anchor="ctr",
                     insets=(228600, 91440, 91440, 91440))
     caption = shape(4, "Caption", Box(2450000, 1150000, 6240000, 420000), [para([
         run("每週一節", 1800, GOLD, b=True), run("，", 1800, GOLD, b=True), run("藏在心裡", 1800, GOLD, b=True),
         run("  Hide God’s word in your heart", 1400, MUTED, i=True, font=EN_BODY)])], anchor="ctr")
-    verse = shape(5, "Google Shape;475;p35", Box(2450000, 1600000, 6240000, 3000000), [
-        para(run("「你們要先求他的國和他的義，這些東西都要加給你們了。」", 4000, INK, b=True), line=110000, after=600),
-        para(run("馬太福音 6:33", 2800, NAVY), algn="r", after=900),
+    verse = shape(5, "Google Shape;475;p35", Box(2450000, 1560000, 6236800, 3140000), [
+        para(run("「你們要先求他的國和他的義，這些東西都要加給你們了。」", 3600, INK, b=True), line=105000, after=400),
+        para(run("馬太福音 6:33", 2400, NAVY), algn="r", after=600),
         para(run("But seek first God’s Kingdom and his righteousness; and all these things will be given to "
-                 "you as well.", 2000, MUTED, i=True, font=EN_BODY), after=300),
-        para(run("Matthew 6:33", 1800, NAVY, font=EN_BODY), algn="r"),
+                 "you as well.", 1800, MUTED, i=True, font=EN_BODY), after=200),
+        para(run("Matthew 6:33", 1600, NAVY, font=EN_BODY), algn="r"),
     ], anchor="t")
     return Slide(PAPER_BG).add(head, sidebar, caption, verse, footer(6))
 
@@ -501,24 +508,33 @@ THEMES = {
 }
 
 
+EMBLEMS = {
+    "christmas": "star.png", "new_year": "burst.png", "thanksgiving": "wheat.png", "easter": "sunrise.png",
+    "mothers_day": "heart.png", "fathers_day": "heart.png", "chinese_new_year": "lantern.png",
+    "good_friday": "cross.png", "special_meeting": "dove.png", "retirement": "mountains.png", "outing": "tree.png",
+}
+
+
 def theme_slide(key: str) -> Slide:
     # Built like the announcement slide (one bottom-anchored title, one top-anchored body) so the
-    # slide reads as part of the same deck wherever it is placed.
+    # slide reads as part of the same deck wherever it is placed; the emblem stands to the right.
     title, en_title, verse, ref, verse_en, ref_en, (top, bottom) = THEMES[key]
     s = Slide(gradient_bg([(0, top), (100000, bottom)]))
-    cross = s.image("cross.png")
+    emblem = s.image(EMBLEMS[key])
+    size = 2300000
+    text_w = CONTENT_W - size - 300000
     return s.add(
-        picture(2, "Cross", Box(SLIDE_W - MARGIN - 600000, 330000, 600000, 800000), cross),
-        shape(3, "Theme Title", Box(MARGIN, 230000, CONTENT_W - 800000, 1150000), [
+        shape(2, "Theme Title", Box(MARGIN, 230000, text_w, 1150000), [
             para(run(title, 4400, scheme="lt1", b=True, font=SLAB)),
             para(run(en_title, 2000, MIST, font=SLAB))], anchor="b"),
-        rect(4, "Accent", Box(MARGIN, 1450000, 1100000, 38100), SOFT_GOLD),
-        shape(5, "Theme Body", Box(MARGIN, 1650000, CONTENT_W, 3150000), [
-            para(run(f"「{verse}」", 3000, scheme="lt1"), line=120000, after=300),
-            para(run(ref, 2000, SOFT_GOLD), algn="r", after=1200),
-            para(run(verse_en, 1800, MIST, i=True, font=EN_BODY), after=200),
-            para(run(ref_en, 1600, SOFT_GOLD, font=EN_BODY), algn="r"),
+        rect(3, "Accent", Box(MARGIN, 1450000, 1100000, 38100), SOFT_GOLD),
+        shape(4, "Theme Body", Box(MARGIN, 1650000, text_w, 3150000), [
+            para(run(f"「{verse}」", 2800, scheme="lt1"), line=115000, after=300),
+            para(run(ref, 1800, SOFT_GOLD), algn="r", after=1000),
+            para(run(verse_en, 1600, MIST, i=True, font=EN_BODY), after=200),
+            para(run(ref_en, 1400, SOFT_GOLD, font=EN_BODY), algn="r"),
         ], anchor="t"),
+        picture(5, "Emblem", Box(SLIDE_W - MARGIN - size, (SLIDE_H - size) // 2, size, size), emblem),
     )
 
 
