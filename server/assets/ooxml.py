@@ -224,7 +224,7 @@ def text_style_levels() -> str:
 
 def presentation_xml(slide_count: int, title: str) -> str:
     ids = "".join(f'<p:sldId id="{255 + n}" r:id="rId{n + 1}"/>' for n in range(1, slide_count + 1))
-    return (f'{XML_DECL}<p:presentation xmlns:a="{NS_A}" xmlns:r="{NS_R}" xmlns:p="{NS_P}" saveSubsetFonts="1">'
+    return (f'{XML_DECL}<p:presentation xmlns:a="{NS_A}" xmlns:r="{NS_R}" xmlns:p="{NS_P}">'
             f'<p:sldMasterIdLst><p:sldMasterId id="{MASTER_ID}" r:id="rId1"/></p:sldMasterIdLst>'
             f'<p:sldIdLst>{ids}</p:sldIdLst>'
             f'<p:sldSz cx="{SLIDE_W}" cy="{SLIDE_H}"/><p:notesSz cx="{SLIDE_H}" cy="{SLIDE_W}"/>'
@@ -297,7 +297,7 @@ def core_xml(title: str) -> str:
 
 def app_xml(slide_count: int) -> str:
     return (f'{XML_DECL}<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties">'
-            f'<Application>Microsoft Office PowerPoint</Application><Slides>{slide_count}</Slides>'
+            f'<Application>Pelorin</Application><Slides>{slide_count}</Slides>'
             '<Notes>0</Notes><HiddenSlides>0</HiddenSlides></Properties>')
 
 
