@@ -11,6 +11,7 @@ import errors from './errors';
 import errorsMore from './errors-more';
 import account from './account';
 import admin from './admin';
+import slides from './slides';
 
 export const fragments = [
   frame,
@@ -22,4 +23,5 @@ export const fragments = [
   errorsMore,
   account,
   admin,
+  slides,
 ] as const satisfies readonly MessageFragment[];
