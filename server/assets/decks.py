@@ -75,10 +75,6 @@ def section_title(zh: str, en: str) -> Slide:
     )
 
 
-def zh_lines(lines: list[str], sz: int = 3000, color: str = INK, algn: str = "l") -> list[str]:
-    return [para(run(line, sz, color), algn=algn, after=600) for line in lines]
-
-
 # --- the Sunday template ----------------------------------------------------------------------
 
 

@@ -103,22 +103,21 @@ def fill_xml(fill: str | None) -> str:
 
 
 def shape(sid: int, name: str, box: Box, paragraphs: list[str], *, fill: str | None = None,
-          anchor: str = "t", wrap: str = "square", insets: tuple[int, int, int, int] = (91425, 45700, 91425, 45700),
-          line: str | None = None, geom: str = "rect") -> str:
+          anchor: str = "t", wrap: str = "square",
+          insets: tuple[int, int, int, int] = (91425, 45700, 91425, 45700)) -> str:
     """A text box with its own position (nothing is inherited from a placeholder)."""
     l, t, r, b = insets
-    ln = f'<a:ln w="12700">{fill_xml(line)}</a:ln>' if line else '<a:ln><a:noFill/></a:ln>'
     body = (f'<a:bodyPr wrap="{wrap}" lIns="{l}" tIns="{t}" rIns="{r}" bIns="{b}" anchor="{anchor}" '
             f'anchorCtr="0" rtlCol="0"><a:noAutofit/></a:bodyPr>')
     return (f'<p:sp><p:nvSpPr><p:cNvPr id="{sid}" name="{esc(name)}"/><p:cNvSpPr txBox="1"/><p:nvPr/></p:nvSpPr>'
-            f'<p:spPr>{xfrm(box)}<a:prstGeom prst="{geom}"><a:avLst/></a:prstGeom>{fill_xml(fill)}{ln}</p:spPr>'
-            f'<p:txBody>{body}<a:lstStyle/>{"".join(paragraphs)}</p:txBody></p:sp>')
+            f'<p:spPr>{xfrm(box)}<a:prstGeom prst="rect"><a:avLst/></a:prstGeom>{fill_xml(fill)}'
+            f'<a:ln><a:noFill/></a:ln></p:spPr><p:txBody>{body}<a:lstStyle/>{"".join(paragraphs)}</p:txBody></p:sp>')
 
 
-def rect(sid: int, name: str, box: Box, fill: str, geom: str = "rect") -> str:
+def rect(sid: int, name: str, box: Box, fill: str) -> str:
     """A plain filled box without text: bars and rules that take no run index."""
     return (f'<p:sp><p:nvSpPr><p:cNvPr id="{sid}" name="{esc(name)}"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>'
-            f'<p:spPr>{xfrm(box)}<a:prstGeom prst="{geom}"><a:avLst/></a:prstGeom>{fill_xml(fill)}'
+            f'<p:spPr>{xfrm(box)}<a:prstGeom prst="rect"><a:avLst/></a:prstGeom>{fill_xml(fill)}'
             f'<a:ln><a:noFill/></a:ln></p:spPr></p:sp>')
 
 
@@ -148,16 +147,16 @@ def gradient_bg(stops: list[tuple[int, str]], angle_deg: int = 90) -> str:
 @dataclass
 class Slide:
     """One slide: its background, its elements in document order, and the pictures it uses
-    (media file name -> relationship id, assigned in order of first use from rId2)."""
+    (media file name -> relationship id, assigned in order of first use from rId2; rId1 is the
+    layout)."""
 
     background: str
     elements: list[str] = field(default_factory=list)
     media: dict[str, str] = field(default_factory=dict)
-    links: list[tuple[str, str]] = field(default_factory=list)
 
     def image(self, name: str) -> str:
         if name not in self.media:
-            self.media[name] = f"rId{len(self.media) + len(self.links) + 2}"
+            self.media[name] = f"rId{len(self.media) + 2}"
         return self.media[name]
 
     def add(self, *elements: str) -> Slide:
@@ -175,7 +174,6 @@ class Slide:
     def rels(self) -> str:
         rows = [relationship("rId1", REL + "slideLayout", "../slideLayouts/slideLayout1.xml")]
         rows += [relationship(rid, REL + "image", f"../media/{name}") for name, rid in self.media.items()]
-        rows += [relationship(rid, REL + "hyperlink", url, external=True) for rid, url in self.links]
         return relationships(rows)
 
 
@@ -222,7 +220,7 @@ def text_style_levels() -> str:
                    f'hangingPunct="1">{DEFAULT_TEXT}</a:lvl{n}pPr>' for n in range(1, 10))
 
 
-def presentation_xml(slide_count: int, title: str) -> str:
+def presentation_xml(slide_count: int) -> str:
     ids = "".join(f'<p:sldId id="{255 + n}" r:id="rId{n + 1}"/>' for n in range(1, slide_count + 1))
     return (f'{XML_DECL}<p:presentation xmlns:a="{NS_A}" xmlns:r="{NS_R}" xmlns:p="{NS_P}">'
             f'<p:sldMasterIdLst><p:sldMasterId id="{MASTER_ID}" r:id="rId1"/></p:sldMasterIdLst>'
@@ -323,7 +321,7 @@ def package_entries(slides: list[Slide], media: dict[str, bytes], title: str) ->
         ("_rels/.rels", PACKAGE_RELS),
         ("docProps/core.xml", core_xml(title)),
         ("docProps/app.xml", app_xml(len(slides))),
-        ("ppt/presentation.xml", presentation_xml(len(slides), title)),
+        ("ppt/presentation.xml", presentation_xml(len(slides))),
         ("ppt/_rels/presentation.xml.rels", presentation_rels(len(slides))),
         ("ppt/presProps.xml", PRES_PROPS),
         ("ppt/viewProps.xml", VIEW_PROPS),
