@@ -80,25 +80,25 @@ int main(int argc, char** argv) {
   hooks.bridge_script = bridge::kBridgeScript;
   hooks.icon_svg = config.icon_svg;
   hooks.serve = [&content](const std::string& path) { return content.serve(path); };
-  hooks.invoke = [&dispatcher](platform::Invocation call, platform::Respond respond) {
+  hooks.invoke = [&dispatcher](bridge::Invocation call, bridge::Respond respond) {
     dispatcher.dispatch(std::move(call), std::move(respond));
   };
 
-  std::string error;
-  auto app = platform::create_app(std::move(hooks), argc, argv, error);
-  if (!app) {
-    std::fprintf(stderr, "error while running the Pelorin application: %s\n", error.c_str());
+  const auto failed = [](const std::string& message) {
+    std::fprintf(stderr, "error while running the Pelorin application: %s\n", message.c_str());
     return EXIT_FAILURE;
-  }
+  };
+  auto started = platform::create_app(std::move(hooks), argc, argv);
+  if (!started) return failed(started.error().message);
+  std::unique_ptr<platform::App> app = std::move(started).value();
   http::Client http([&app](std::function<void()> fn) { app->post(std::move(fn)); });
   register_operations(dispatcher, {*app, config, permissions, http});
 
   platform::WindowOptions main_window = config.main_window;
   main_window.url = config.origin() + config.main_window.url;
-  if (app->create_window(main_window, error) == nullptr || !app->run()) {
-    std::fprintf(stderr, "error while running the Pelorin application: %s\n",
-                 error.empty() ? "the event loop could not start" : error.c_str());
-    return EXIT_FAILURE;
+  if (const auto window = app->create_window(main_window); !window) {
+    return failed(window.error().message);
   }
+  if (!app->run()) return failed("the event loop could not start");
   return EXIT_SUCCESS;
 }

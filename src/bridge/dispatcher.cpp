@@ -16,22 +16,23 @@ void Dispatcher::add(const std::string& command, Group group, Handler handler) {
   }
 }
 
-void Dispatcher::dispatch(platform::Invocation&& call, platform::Respond respond) const {
+void Dispatcher::dispatch(Invocation&& call, Respond respond) const {
+  respond = answer_once(std::move(respond));
   const auto it = commands_.find(call.command);
   if (it == commands_.end()) {
-    respond(platform::Outcome::failure("unknown_command", "unknown command: " + call.command));
+    respond(Outcome::failure("unknown_command", "unknown command: " + call.command));
     return;
   }
   if (!permissions_.allows(call.label, it->second.group)) {
-    respond(platform::Outcome::failure("forbidden",
-                                       call.command + " is not allowed for window " + call.label));
+    respond(
+        Outcome::failure("forbidden", call.command + " is not allowed for window " + call.label));
     return;
   }
   try {
     it->second.handler(std::move(call), respond);
   } catch (const std::exception& e) {
     // Malformed arguments surface as json type errors; the page still gets an answer.
-    respond(platform::Outcome::failure("invalid_arguments", e.what()));
+    respond(Outcome::failure("invalid_arguments", e.what()));
   }
 }
 

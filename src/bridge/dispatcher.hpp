@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.hpp"
+#include "bridge/channel.hpp"
 
 namespace pelorin::host::bridge {
 
@@ -36,15 +36,16 @@ class Permissions {
   std::vector<std::string> granted_;
 };
 
-using Handler = std::function<void(platform::Invocation&&, platform::Respond)>;
+using Handler = std::function<void(Invocation&&, Respond)>;
 
 class Dispatcher {
  public:
   explicit Dispatcher(Permissions permissions) : permissions_(std::move(permissions)) {}
   // Registering a name twice is a programming error caught at start-up.
   void add(const std::string& command, Group group, Handler handler);
-  // Checks the caller's right, then runs the command; every call gets exactly one answer.
-  void dispatch(platform::Invocation&& call, platform::Respond respond) const;
+  // Checks the caller's right, then runs the command; every call gets exactly one answer
+  // (a second one from the command is dropped).
+  void dispatch(Invocation&& call, Respond respond) const;
   bool has(const std::string& command) const { return commands_.contains(command); }
 
  private:

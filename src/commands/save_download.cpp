@@ -41,8 +41,12 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i, char32_t& cp) {
   return len;
 }
 
-std::string error_text(const std::string& path, const std::error_code& ec) {
-  return path + ": " + ec.message();
+Error failed(std::string message) {
+  return {"save_failed", std::move(message)};
+}
+
+Error failed(const std::string& path, const std::error_code& ec) {
+  return failed(path + ": " + ec.message());
 }
 
 }  // namespace
@@ -117,18 +121,19 @@ std::string free_name(const std::string& name,
   }
 }
 
-Result save(const Request& request, const std::function<Result()>& default_dir) {
-  if (request.body == nullptr) return {false, "expected file bytes"};
+Result<std::string> save(const Request& request,
+                         const std::function<Result<std::string>()>& default_dir) {
+  if (request.body == nullptr) return failed("expected file bytes");
 
   std::string dir = trim(percent_decode(header_text(request.download_dir_header.value_or(""))));
   if (dir.empty()) {
-    Result d = default_dir();
-    if (!d.ok) return d;
-    dir = d.text;
+    auto d = default_dir();
+    if (!d) return failed(d.error().message);
+    dir = std::move(d).value();
   }
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) return {false, error_text(dir, ec)};
+  if (ec) return failed(dir, ec);
 
   const std::string name =
       sanitize_file_name(percent_decode(header_text(request.file_name_header.value_or(""))));
@@ -141,7 +146,7 @@ Result save(const Request& request, const std::function<Result()>& default_dir) 
     std::FILE* f = std::fopen(path.c_str(), "wbx");
     if (f == nullptr) {
       if (errno == EEXIST) continue;
-      return {false, error_text(path, std::error_code(errno, std::generic_category()))};
+      return failed(path, std::error_code(errno, std::generic_category()));
     }
     const auto& bytes = *request.body;
     const bool written =
@@ -150,9 +155,9 @@ Result save(const Request& request, const std::function<Result()>& default_dir) 
     if (std::fclose(f) != 0 || !written) {
       const int err = written ? errno : write_errno;
       std::remove(path.c_str());  // a half-written file would look like a good download
-      return {false, error_text(path, std::error_code(err, std::generic_category()))};
+      return failed(path, std::error_code(err, std::generic_category()));
     }
-    return {true, path};
+    return path;
   }
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.hpp"
+
 namespace pelorin::host::download {
 
 // A header value counts only when it is printable ASCII (tab allowed); anything
@@ -28,18 +30,15 @@ std::string sanitize_file_name(std::string_view decoded);
 std::string free_name(const std::string& name,
                       const std::function<bool(const std::string&)>& taken);
 
-struct Result {
-  bool ok = false;
-  std::string text;  // the path written, or the error text for the page
-};
-
 struct Request {
   std::optional<std::string> file_name_header;
   std::optional<std::string> download_dir_header;
   const std::vector<std::uint8_t>* body = nullptr;  // null when the body was not bytes
 };
 
-// default_dir gives the user's downloads folder, or fails with the system's text.
-Result save(const Request& request, const std::function<Result()>& default_dir);
+// Writes the body into the folder the page named, or into default_dir() when it named none,
+// and gives the path written. Every failure is save_failed with a text for the page.
+Result<std::string> save(const Request& request,
+                         const std::function<Result<std::string>()>& default_dir);
 
 }  // namespace pelorin::host::download

@@ -8,6 +8,8 @@
 
 namespace fs = std::filesystem;
 using namespace pelorin::host::download;
+using pelorin::host::Error;
+using Saved = pelorin::host::Result<std::string>;
 
 namespace {
 
@@ -22,10 +24,9 @@ class SaveDownload : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Result save_as(std::optional<std::string> name,
-                 std::optional<std::string> folder = std::nullopt) {
+  Saved save_as(std::optional<std::string> name, std::optional<std::string> folder = std::nullopt) {
     Request r{std::move(name), std::move(folder), &bytes_};
-    return save(r, [this] { return Result{true, dir_.string()}; });
+    return save(r, [this] { return Saved(dir_.string()); });
   }
   static std::string contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -94,9 +95,9 @@ TEST_F(SaveDownload, SameNameThreeTimesNeverOverwrites) {
   for (int i = 0; i < 3; ++i) {
     bytes_.push_back(static_cast<std::uint8_t>('0' + i));
     const auto r = save_as("report.pptx");
-    ASSERT_TRUE(r.ok) << r.text;
-    written.push_back(fs::path(r.text).filename().string());
-    EXPECT_EQ(contents(r.text), std::string(bytes_.begin(), bytes_.end()));
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    written.push_back(fs::path(r.value()).filename().string());
+    EXPECT_EQ(contents(r.value()), std::string(bytes_.begin(), bytes_.end()));
   }
   EXPECT_EQ(written,
             (std::vector<std::string>{"report.pptx", "report (1).pptx", "report (2).pptx"}));
@@ -110,8 +111,8 @@ TEST_F(SaveDownload, FolderHeaderIsDecodedTrimmedAndCreatedWithParents) {
   std::string encoded;
   for (char c : nested.string()) encoded += c == ' ' ? std::string("%20") : std::string(1, c);
   const auto r = save_as("deck.pptx", "%20" + encoded + "%20");
-  ASSERT_TRUE(r.ok) << r.text;
-  EXPECT_EQ(r.text, (nested / "deck.pptx").string());
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_EQ(r.value(), (nested / "deck.pptx").string());
   EXPECT_TRUE(fs::is_regular_file(nested / "deck.pptx"));
 }
 
@@ -119,27 +120,28 @@ TEST_F(SaveDownload, EmptyOrBlankFolderMeansTheDefaultFolder) {
   for (const auto& folder : {std::optional<std::string>{}, std::optional<std::string>{""},
                              std::optional<std::string>{"%20%09"}}) {
     const auto r = save_as("a.txt", folder);
-    ASSERT_TRUE(r.ok) << r.text;
-    EXPECT_EQ(fs::path(r.text).parent_path(), dir_);
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    EXPECT_EQ(fs::path(r.value()).parent_path(), dir_);
   }
 }
 
-TEST_F(SaveDownload, FailuresComeBackAsText) {
+TEST_F(SaveDownload, FailuresComeBackAsSaveFailedWithText) {
   Request no_body{"a.pptx", std::nullopt, nullptr};
-  EXPECT_EQ(save(no_body, [] { return Result{true, "/tmp"}; }).text, "expected file bytes");
+  EXPECT_EQ(save(no_body, [] { return Saved("/tmp"); }).error(),
+            (Error{"save_failed", "expected file bytes"}));
 
   const auto unknown = save(Request{"a.pptx", std::nullopt, &bytes_}, [] {
-    return Result{false, "no downloads folder"};
+    return Saved(Error{"download_dir_unknown", "no downloads folder"});
   });
-  EXPECT_FALSE(unknown.ok);
-  EXPECT_EQ(unknown.text, "no downloads folder");
+  EXPECT_EQ(unknown.error(), (Error{"save_failed", "no downloads folder"}));
 
   // A folder that cannot be created: its path would run through a file.
   std::ofstream((dir_ / "plain").string()) << "x";
   const std::string blocked = (dir_ / "plain" / "sub").string();
   const auto r = save_as("a.pptx", blocked);
-  EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.text.rfind(blocked + ": ", 0), 0u) << r.text;
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().code, "save_failed");
+  EXPECT_EQ(r.error().message.rfind(blocked + ": ", 0), 0u) << r.error().message;
 }
 
 }  // namespace

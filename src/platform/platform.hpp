@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "bridge/channel.hpp"
+#include "core/result.hpp"
+
 namespace pelorin::host::platform {
 
 struct Rect {
@@ -68,27 +71,6 @@ class Window {
   virtual void send_event(const std::string& name, const nlohmann::json& payload) = 0;
 };
 
-// One call from a page through the invocation channel.
-struct Invocation {
-  std::string label;  // the calling window, as the host knows it
-  std::string command;
-  nlohmann::json args = nlohmann::json::object();
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::optional<std::vector<std::uint8_t>> body;  // raw bytes when the page sent any
-};
-
-struct Outcome {
-  bool ok = true;
-  nlohmann::json value;  // result, or {code, message} on failure
-  std::optional<std::vector<std::uint8_t>> body;
-  static Outcome success(nlohmann::json v = nullptr) { return {true, std::move(v), std::nullopt}; }
-  static Outcome failure(std::string code, std::string message) {
-    return {false, {{"code", std::move(code)}, {"message", std::move(message)}}, std::nullopt};
-  }
-};
-
-using Respond = std::function<void(Outcome)>;
-
 struct Content {
   std::vector<std::uint8_t> bytes;
   std::string mime;
@@ -102,15 +84,15 @@ struct Hooks {
   std::string bridge_script;   // page half of the channel, run before page scripts
   std::string icon_svg;        // window icon
   std::function<Content(const std::string& path)> serve;
-  std::function<void(Invocation, Respond)> invoke;
+  std::function<void(bridge::Invocation, bridge::Respond)> invoke;
   std::function<void(const std::string& label)> window_closed;
 };
 
 class App {
  public:
   virtual ~App() = default;
-  // Creates a window with a web view; fails with a message when the label is taken.
-  virtual Window* create_window(const WindowOptions& options, std::string& error) = 0;
+  // Creates a window with a web view; fails (window_error) when the label is taken.
+  virtual Result<Window*> create_window(const WindowOptions& options) = 0;
   virtual Window* find(const std::string& label) = 0;
   virtual std::vector<Window*> windows() = 0;
   virtual std::vector<Monitor> monitors() = 0;
@@ -119,11 +101,13 @@ class App {
   // Folder chooser; nothing when cancelled.
   virtual void choose_folder(Window* parent, const std::string& start,
                              std::function<void(std::optional<std::string>)> done) = 0;
-  virtual std::optional<std::string> open_url(const std::string& url) = 0;  // error text
-  virtual void reveal(const std::string& path,
-                      std::function<void(std::optional<std::string>)> done) = 0;
-  // The user's downloads folder, or the system's error text.
-  virtual bool downloads_dir(std::string& out) = 0;
+  // Opens a mailto, tel or web address with the user's programs (open_failed).
+  virtual Result<> open_url(const std::string& url) = 0;
+  // Shows the file in the file manager; done runs exactly once, within a bounded time,
+  // also when the desktop has no session bus (reveal_failed).
+  virtual void reveal(const std::string& path, std::function<void(Result<>)> done) = 0;
+  // The user's downloads folder (download_dir_unknown).
+  virtual Result<std::string> downloads_dir() = 0;
   // Runs fn on the main thread; safe to call from any thread.
   virtual void post(std::function<void()> fn) = 0;
   // Runs until the last window closes; false when the loop cannot start.
@@ -131,7 +115,8 @@ class App {
   virtual void restart() = 0;
 };
 
-// The implementation for the window system this host was built for.
-std::unique_ptr<App> create_app(Hooks hooks, int& argc, char**& argv, std::string& error);
+// The implementation for the window system this host was built for (start_failed when,
+// for example, there is no display).
+Result<std::unique_ptr<App>> create_app(Hooks hooks, int& argc, char**& argv);
 
 }  // namespace pelorin::host::platform

@@ -1,14 +1,19 @@
 #include "services/host_ops.hpp"
 
+#include <algorithm>
+#include <cctype>
+#include <type_traits>
+#include <variant>
+
 #include "commands/save_download.hpp"
 
 namespace pelorin::host {
 
 using bridge::Group;
+using bridge::Invocation;
+using bridge::Outcome;
+using bridge::Respond;
 using nlohmann::json;
-using platform::Invocation;
-using platform::Outcome;
-using platform::Respond;
 
 namespace {
 
@@ -33,21 +38,25 @@ std::optional<std::string> header(const Invocation& call, const std::string& nam
   return std::nullopt;
 }
 
+// A value-less Result, or one whose value is plain JSON, answers the page as it is.
+template <class T>
+Outcome answer(const Result<T>& r) {
+  if (!r) return Outcome::failure(r.error());
+  if constexpr (std::is_same_v<T, std::monostate>) {
+    return Outcome::success();
+  } else {
+    return Outcome::success(r.value());
+  }
+}
+
 void add_own_commands(bridge::Dispatcher& d, Services s) {
-  auto default_dir = [&app = s.app]() {
-    download::Result r;
-    r.ok = app.downloads_dir(r.text);
-    return r;
-  };
-  d.add("default_download_dir", Group::own, [default_dir](Invocation&&, Respond respond) {
-    const auto r = default_dir();
-    respond(r.ok ? Outcome::success(r.text) : Outcome::failure("download_dir_unknown", r.text));
-  });
+  auto default_dir = [&app = s.app] { return app.downloads_dir(); };
+  d.add("default_download_dir", Group::own,
+        [default_dir](Invocation&&, Respond respond) { respond(answer(default_dir())); });
   d.add("save_download", Group::own, [default_dir](Invocation&& call, Respond respond) {
     download::Request request{header(call, "x-file-name"), header(call, "x-download-dir"),
                               call.body ? &*call.body : nullptr};
-    const auto r = download::save(request, default_dir);
-    respond(r.ok ? Outcome::success(r.text) : Outcome::failure("save_failed", r.text));
+    respond(answer(download::save(request, default_dir)));
   });
 }
 
@@ -179,15 +188,15 @@ void add_windows(bridge::Dispatcher& d, Services s) {
     o.resizable = a.value("resizable", true);
     o.decorations = a.value("decorations", true);
     o.visible = a.value("visible", true);
-    std::string error =
-        url ? "" : "only pages of the application or http(s) addresses can be opened";
+    Result<platform::Window*> created =
+        Error{"window_error", "only pages of the application or http(s) addresses can be opened"};
     if (url) {
       o.url = *url;
-      s.app.create_window(o, error);
+      created = s.app.create_window(o);
     }
-    if (!error.empty()) {
-      emit(s, "window-error", {{"label", o.label}, {"error", error}});
-      respond(Outcome::failure("window_error", error));
+    if (!created) {
+      emit(s, "window-error", {{"label", o.label}, {"error", created.error().message}});
+      respond(Outcome::failure(created.error()));
       return;
     }
     emit(s, "window-created", {{"label", o.label}});
@@ -211,17 +220,18 @@ void add_network(bridge::Dispatcher& d, Services s) {
     // Request ids come from the page; the label keeps two windows' ids apart.
     const std::string key = call.label + "\n" + call.args.value("id", "");
     s.http.start(key, std::move(request), [respond](http::Result r) {
-      if (!r.ok) {
-        respond(Outcome::failure(r.cancelled ? "aborted" : "network_error", r.error));
+      if (!r) {
+        respond(Outcome::failure(r.error()));
         return;
       }
+      http::Response& response = r.value();
       json headers = json::array();
-      for (const auto& [n, v] : r.response.headers) headers.push_back({n, v});
-      Outcome out = Outcome::success({{"status", r.response.status},
-                                      {"statusText", r.response.status_text},
-                                      {"url", r.response.url},
+      for (const auto& [n, v] : response.headers) headers.push_back({n, v});
+      Outcome out = Outcome::success({{"status", response.status},
+                                      {"statusText", response.status_text},
+                                      {"url", response.url},
                                       {"headers", headers}});
-      out.body = std::move(r.response.body);
+      out.value().body = std::move(response.body);
       respond(std::move(out));
     });
   });
@@ -239,14 +249,11 @@ void add_dialogs_and_opener(bridge::Dispatcher& d, Services s) {
                         });
   });
   d.add("open_url", Group::opener, [&app = s.app](Invocation&& call, Respond respond) {
-    const auto error = app.open_url(call.args.at("url").get<std::string>());
-    respond(error ? Outcome::failure("open_failed", *error) : Outcome::success());
+    respond(answer(app.open_url(call.args.at("url").get<std::string>())));
   });
   d.add("reveal_path", Group::opener, [&app = s.app](Invocation&& call, Respond respond) {
     app.reveal(call.args.at("path").get<std::string>(),
-               [respond](std::optional<std::string> error) {
-                 respond(error ? Outcome::failure("reveal_failed", *error) : Outcome::success());
-               });
+               [respond](const Result<>& r) { respond(answer(r)); });
   });
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/build_settings.hpp"
+#include "core/log.hpp"
 
 namespace pelorin::host::http {
 
@@ -34,19 +35,21 @@ struct Transfer {
   const std::function<bool()>* cancelled;
 };
 
-// curl callbacks are C: nothing may throw through them.
+// curl callbacks are C: nothing may throw through them. Taking fewer bytes than offered
+// (0) makes curl fail the transfer instead of losing bytes silently.
 size_t on_body(char* data, size_t size, size_t count, void* user) noexcept {
-  try {
+  size_t taken = 0;
+  guarded("http body", [&] {
     auto* t = static_cast<Transfer*>(user);
     t->response->body.insert(t->response->body.end(), data, data + size * count);
-    return size * count;
-  } catch (...) {
-    return 0;  // makes curl fail the transfer instead of losing bytes silently
-  }
+    taken = size * count;
+  });
+  return taken;
 }
 
 size_t on_header(char* data, size_t size, size_t count, void* user) noexcept {
-  try {
+  size_t taken = 0;
+  guarded("http header", [&] {
     auto* t = static_cast<Transfer*>(user);
     std::string line(data, size * count);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -62,19 +65,15 @@ size_t on_header(char* data, size_t size, size_t count, void* user) noexcept {
       value.erase(0, value.find_first_not_of(" \t"));
       t->response->headers.emplace_back(lower(line.substr(0, colon)), value);
     }
-    return size * count;
-  } catch (...) {
-    return 0;
-  }
+    taken = size * count;
+  });
+  return taken;
 }
 
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
-  try {
-    auto* t = static_cast<Transfer*>(user);
-    return (*t->cancelled)() ? 1 : 0;
-  } catch (...) {
-    return 1;
-  }
+  int stop = 1;
+  guarded("http progress", [&] { stop = (*static_cast<Transfer*>(user)->cancelled)() ? 1 : 0; });
+  return stop;
 }
 
 }  // namespace
@@ -85,17 +84,13 @@ bool allowed_url(const std::string& url) {
 }
 
 Result Client::perform(const Request& request, const std::function<bool()>& cancelled) {
-  Result result;
   if (!allowed_url(request.url)) {
-    result.error = "only http and https URLs can be fetched";
-    return result;
+    return Error{"url_not_allowed", "only http and https URLs can be fetched"};
   }
   CURL* curl = curl_easy_init();
-  if (curl == nullptr) {
-    result.error = "cannot start an HTTP request";
-    return result;
-  }
-  Transfer transfer{&result.response, &cancelled};
+  if (curl == nullptr) return Error{"network_error", "cannot start an HTTP request"};
+  Response response;
+  Transfer transfer{&response, &cancelled};
   curl_slist* headers = nullptr;
   bool has_content_type = false;
   for (const auto& [name, value] : request.headers) {
@@ -139,19 +134,16 @@ Result Client::perform(const Request& request, const std::function<bool()>& canc
 
   const CURLcode code = curl_easy_perform(curl);
   if (code == CURLE_OK) {
-    result.ok = true;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.response.status);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     char* effective = nullptr;
     curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effective);
-    result.response.url = effective != nullptr ? effective : request.url;
-  } else {
-    result.cancelled = code == CURLE_ABORTED_BY_CALLBACK;
-    result.error = curl_easy_strerror(code);
-    result.response = {};
+    response.url = effective != nullptr ? effective : request.url;
   }
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
-  return result;
+  if (code == CURLE_ABORTED_BY_CALLBACK) return Error{"aborted", curl_easy_strerror(code)};
+  if (code != CURLE_OK) return Error{"network_error", curl_easy_strerror(code)};
+  return response;
 }
 
 Client::Client(Poster post_to_main) : state_(std::make_shared<State>()) {

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/result.hpp"
+
 namespace pelorin::host::http {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -29,12 +31,8 @@ struct Response {
   std::vector<std::uint8_t> body;
 };
 
-struct Result {
-  bool ok = false;
-  bool cancelled = false;
-  std::string error;
-  Response response;
-};
+// A response of any status, or network_error (with the transport's text) or aborted.
+using Result = host::Result<Response>;
 
 // http and https only: the page may reach any server, but nothing else (no files, no other
 // protocols).
