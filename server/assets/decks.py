@@ -259,8 +259,10 @@ def meetings(tag_zh: str, tag_en: str, rows: list[tuple[str, str, str]]) -> Slid
     # 本週暫停, which is how the interface lays it out as a timetable.
     lines = []
     for day, when, what in rows:
-        lines.append(para([run(day, 2800, NAVY, b=True), run("   ", 2800, INK), run(when, 2800, INK, b=True),
-                           run("   ", 2800, INK), run(what, 2800, INK)], after=700))
+        # The time and the meeting share one run: the interface lays the line out as the day on
+        # the left and, from the run with the time, the rest on the right.
+        lines.append(para([run(day, 2800, NAVY, b=True), run("     ", 2800, INK), run(f"{when}   {what}", 2800, INK)],
+                          after=700))
     return Slide(PAPER_BG).add(
         header(2, "教會本週聚會", "This Week at Church"),
         shape(3, "Meetings", Box(MARGIN + 200000, 1100000, 5700000, 3550000), lines, wrap="none", anchor="t",
