@@ -232,11 +232,14 @@ def announcement(title: str, body: list[str]) -> Slide:
     # Exactly one title box (anchored at the bottom, under 2000000 EMU tall) and one body box
     # (anchored at the top, at least 2000000 tall); nothing else may match either rule, or the
     # announcement filler would write into it. Text is the theme's lt1 on a dark ground.
-    s = Slide(solid_bg(INK))
-    cross = s.image("cross.png")
-    return s.add(
+    # No pictures: theme and custom slides are copies that take this slide's XML while their
+    # relationships are renumbered, so the slide must not refer to any relationship. The cross
+    # is drawn with two bars instead.
+    cross_x = SLIDE_W - MARGIN - 300000
+    return Slide(solid_bg(INK)).add(
         rect(2, "Accent", Box(MARGIN, 1330000, 1100000, 38100), GOLD),
-        picture(5, "Cross", Box(SLIDE_W - MARGIN - 390000, 380000, 390000, 520000), cross),
+        rect(5, "Cross", Box(cross_x + 120000, 380000, 60000, 420000), SOFT_GOLD),
+        rect(6, "Cross Bar", Box(cross_x, 480000, 300000, 60000), SOFT_GOLD),
         shape(3, "Announcement Title", Box(MARGIN, 230000, CONTENT_W - 600000, 1050000),
               [para(run(title, 3000, scheme="lt1", b=True, font=SLAB))], anchor="b"),
         shape(4, "Announcement Body", Box(MARGIN, 1480000, CONTENT_W, 3400000),
@@ -326,8 +329,8 @@ def service_roster() -> Slide:
     # Runs: 0 next week's heading; 1 today's cleaning names; 4/5, 8/9, 12/13 name and title of
     # the chair, worship leader and usher; 15 next week's cleaning names; 16 today's heading.
     band = rect(2, "Header Band", Box(0, 0, SLIDE_W, HEADER_H), NAVY)
-    next_head = shape(3, "Next Week Heading", Box(MARGIN, 0, 4700000, HEADER_H),
-                      [para(run("下主日(6/21)服事輪值", 3200, WHITE, b=True))], anchor="ctr")
+    next_head = shape(3, "Next Week Heading", Box(MARGIN, 0, CONTENT_W, HEADER_H),
+                      [para(run("下主日(6/21)服事輪值", 3400, WHITE, b=True))], anchor="ctr")
     today_names = shape(4, "Today Cleaning Names", Box(5650000, 1950000, 2936800, 2400000),
                         [para(run("黃家, 劉家", 2600, INK, b=True), algn="ctr", line=120000)], anchor="t")
 
@@ -343,7 +346,8 @@ def service_roster() -> Slide:
     ])
     card = rect(6, "Today Card", Box(5600000, 1150000, 3086800, 3450000), "EFE8DA")
     today_head = shape(7, "Today Heading", Box(5600000, 1250000, 3086800, 600000),
-                       [para(run("今日(6/14)清潔輪值", 2200, GOLD, b=True), algn="ctr")], anchor="ctr")
+                       [para(run("今日(6/14)清潔輪值", 2000, GOLD, b=True), algn="ctr")], anchor="ctr",
+                       insets=(45700, 45700, 45700, 45700))
     return Slide(PAPER_BG).add(band, next_head, card, today_names, roster, today_head, footer(8))
 
 

@@ -175,6 +175,9 @@ describe('template slide rules', () => {
         return titles.length === 1 && bodies.length === 1 && dark(n);
       },
     ]),
+    // Theme and custom slides are copies that take slide 25's XML while their relationships are
+    // renumbered: a reference from that XML (a picture, a link) would point at nothing.
+    [25, 'refers to no relationship', () => !/\br:(embed|id|link)="/.test(xmlOf(25))],
     [27, 'baptism text', () => textOf(xmlOf(27)).includes('受洗')],
     ...[28, 29, 30].map((n): [number, string, () => boolean] => [
       n,
