@@ -12,6 +12,7 @@ from __future__ import annotations
 import re
 import zipfile
 from dataclasses import dataclass, field
+from xml.etree import ElementTree
 from xml.sax.saxutils import escape
 
 SLIDE_W = 9144000
@@ -344,8 +345,16 @@ def package_entries(slides: list[Slide], media: dict[str, bytes], title: str) ->
 
 
 def write_package(path: str, slides: list[Slide], media: dict[str, bytes], title: str) -> None:
+    entries = package_entries(slides, media, title)
+    for name, data in entries:
+        # Parts are written as text; a stray character must stop the build, not reach an office suite.
+        if name.endswith((".xml", ".rels")):
+            try:
+                ElementTree.fromstring(data)
+            except ElementTree.ParseError as error:
+                raise SystemExit(f"{path}: {name} is not well-formed XML: {error}") from error
     with zipfile.ZipFile(path, "w", compression=zipfile.ZIP_STORED) as z:
-        for name, data in package_entries(slides, media, title):
+        for name, data in entries:
             info = zipfile.ZipInfo(name, date_time=(2026, 1, 4, 0, 0, 0))
             info.compress_type = zipfile.ZIP_STORED
             info.create_system = 0
