@@ -163,6 +163,7 @@ export function startHost({
   contentDir,
   binary = hostBinary,
   args = [],
+  env: extraEnv = {},
 }) {
   const env = {
     ...process.env,
@@ -170,12 +171,15 @@ export function startHost({
     DISPLAY: display,
     NO_AT_BRIDGE: "1",
     GTK_A11Y: "none",
+    ...extraEnv,
   };
   delete env.PELORIN_HOST_CONTENT_DIR;
   if (contentDir) env.PELORIN_HOST_CONTENT_DIR = contentDir;
   const startedAt = Date.now();
-  // Its own process group: stopping it also ends WebKit's helper processes.
+  // Its own process group: stopping it also ends WebKit's helper processes. It starts in
+  // the profile's home, so nothing it writes by a relative path lands in the repository.
   const child = spawn(binary, args, {
+    cwd: profile.home,
     env,
     stdio: ["ignore", "pipe", "pipe"],
     detached: true,

@@ -97,6 +97,18 @@ test("the host serves its page, answers the channel and manages windows", async 
       });
     });
     await t.test(
+      "save_download refuses a relative folder and writes nothing",
+      () => {
+        assert.deepEqual(ops.saveRelative, {
+          ok: false,
+          code: "save_failed",
+          message: "the download folder must be an absolute path: undefined",
+        });
+        assert.equal(existsSync(join(profile.home, "undefined")), false);
+        assert.equal(existsSync(join(repoRoot, "e2e/host/undefined")), false);
+      },
+    );
+    await t.test(
       "HTTP fetch through the host reaches the loopback server without cross-origin rules",
       () => {
         assert.equal(ops.hostFetch.ok, true, JSON.stringify(ops.hostFetch));
@@ -120,7 +132,8 @@ test("the host serves its page, answers the channel and manages windows", async 
     await t.test("application, monitor and window queries", () => {
       assert.equal(
         ops.version.value,
-        JSON.parse(readFileSync(join(repoRoot, "ui/package.json"), "utf8")).version,
+        JSON.parse(readFileSync(join(repoRoot, "ui/package.json"), "utf8"))
+          .version,
       );
       assert.equal(ops.identifier.value, "com.pelorin.desktop");
       assert.equal(ops.monitors.value.length, 1);
@@ -223,6 +236,36 @@ test("local storage survives a restart of the host, and the host restarts itself
     assert.deepEqual(await host.waitExit(), { code: 0, signal: null });
   } finally {
     await host.stop();
+  }
+});
+
+test("reveal in folder answers in bounded time when the desktop has no session bus", async () => {
+  const fresh = freshProfile();
+  const revealPage = makeContentDir({
+    report: server.base,
+    run: "reveal",
+    downloadDir: join(fresh.home, "saved"),
+  });
+  const host = startHost({
+    display: display.display,
+    profile: fresh,
+    contentDir: revealPage,
+    env: {
+      DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(fresh.home, "no-bus")}`,
+    },
+  });
+  try {
+    const { existing, missing } = await server.report("reveal", 45000);
+    assert.equal(existing.settled, true, "reveal_path never answered");
+    // No file manager here either: opening the folder may fail, but it must say so.
+    if (!existing.ok) assert.equal(existing.code, "reveal_failed");
+    assert.equal(missing.settled, true);
+    assert.equal(missing.code, "reveal_failed");
+    assert.deepEqual(await host.waitExit(), { code: 0, signal: null });
+  } finally {
+    await host.stop();
+    fresh.remove();
+    rmSync(revealPage, { recursive: true, force: true });
   }
 });
 

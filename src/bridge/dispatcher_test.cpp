@@ -52,7 +52,9 @@ TEST(Dispatcher, PermissionFollowsTheWindowLabel) {
   for (const auto& c : cases) {
     const auto out = call(d, c.label, c.command);
     EXPECT_EQ(out.ok(), c.allowed) << c.label << " " << c.command;
-    if (!c.allowed) EXPECT_EQ(out.error().code, "forbidden");
+    if (!c.allowed) {
+      EXPECT_EQ(out.error().code, "forbidden");
+    }
   }
 }
 

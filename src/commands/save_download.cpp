@@ -131,6 +131,9 @@ Result<std::string> save(const Request& request,
     if (!d) return failed(d.error().message);
     dir = std::move(d).value();
   }
+  if (!fs::path(dir).is_absolute()) {
+    return failed("the download folder must be an absolute path: " + dir);
+  }
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return failed(dir, ec);

@@ -37,7 +37,8 @@ struct Request {
 };
 
 // Writes the body into the folder the page named, or into default_dir() when it named none,
-// and gives the path written. Every failure is save_failed with a text for the page.
+// and gives the path written. Every failure is save_failed with a text for the page; a
+// relative folder is refused, since it would land wherever the host happened to start.
 Result<std::string> save(const Request& request,
                          const std::function<Result<std::string>()>& default_dir);
 

@@ -144,4 +144,20 @@ TEST_F(SaveDownload, FailuresComeBackAsSaveFailedWithText) {
   EXPECT_EQ(r.error().message.rfind(blocked + ": ", 0), 0u) << r.error().message;
 }
 
+TEST_F(SaveDownload, RelativeFolderIsRefusedAndNothingIsWritten) {
+  // A relative folder would land wherever the host was started; "undefined" is what a
+  // page sends when it encodes a missing value.
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  for (const std::string folder : {"undefined", "./out", "a/b", "~/Downloads", "%2E%2E"}) {
+    const auto r = save_as("report.pptx", folder);
+    EXPECT_FALSE(r.ok()) << folder;
+    if (r.ok()) continue;
+    EXPECT_EQ(r.error().code, "save_failed");
+    EXPECT_NE(r.error().message.find("absolute"), std::string::npos) << r.error().message;
+  }
+  fs::current_path(before);
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 #include "core/log.hpp"
 #include "platform/linux/glib_util.hpp"
@@ -59,50 +60,128 @@ Result<> open_url(const std::string& url) {
   return {};
 }
 
+namespace {
+
+// The file manager gets this long to show the file; a desktop without a session bus, or
+// one whose file manager never answers, must not leave the page waiting for ever.
+constexpr guint kRevealDeadlineMs = 8000;
+constexpr gint kShowItemsTimeoutMs = 5000;
+
+// One reveal in flight. Each callback holds a reference; the first to finish answers.
+struct Reveal {
+  std::string uri;
+  std::string folder_uri;
+  std::function<void(Result<>)> done;
+  guint deadline = 0;
+
+  void finish(Result<> result) {
+    if (!done) return;
+    if (deadline != 0) g_source_remove(deadline);
+    deadline = 0;
+    std::exchange(done, nullptr)(std::move(result));
+  }
+};
+
+using RevealRef = std::shared_ptr<Reveal>;
+
+// Carries a reference through a C callback's user data.
+gpointer hold(const RevealRef& r) {
+  return new RevealRef(r);
+}
+RevealRef release(gpointer data) {
+  std::unique_ptr<RevealRef> held(static_cast<RevealRef*>(data));
+  return *held;
+}
+
+// Without the file manager's interface, open the folder that holds the file.
+void open_folder(const RevealRef& r) {
+  if (!r->done) return;
+  g_app_info_launch_default_for_uri_async(
+      r->folder_uri.c_str(), nullptr, nullptr,
+      +[](GObject*, GAsyncResult* res, gpointer data) noexcept {
+        const RevealRef r = release(data);
+        guarded("reveal: open folder", [&] {
+          GError* err = nullptr;
+          if (g_app_info_launch_default_for_uri_finish(res, &err)) {
+            r->finish({});
+          } else {
+            r->finish(Error{"reveal_failed", error_message(err)});
+          }
+        });
+      },
+      hold(r));
+}
+
+void show_items(GDBusConnection* bus, const RevealRef& r) {
+  const gchar* uris[] = {r->uri.c_str(), nullptr};
+  g_dbus_connection_call(
+      bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+      "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
+      G_DBUS_CALL_FLAGS_NONE, kShowItemsTimeoutMs, nullptr,
+      +[](GObject* source, GAsyncResult* res, gpointer data) noexcept {
+        const RevealRef r = release(data);
+        guarded("reveal: file manager", [&] {
+          GError* err = nullptr;
+          GVariant* result = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, &err);
+          if (result == nullptr) {
+            g_clear_error(&err);
+            open_folder(r);
+            return;
+          }
+          g_variant_unref(result);
+          r->finish({});
+        });
+      },
+      hold(r));
+}
+
+}  // namespace
+
 void reveal(const std::string& path, std::function<void(Result<>)> done) {
   if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
     done(Error{"reveal_failed", path + ": " + g_strerror(ENOENT)});
     return;
   }
+  auto r = std::make_shared<Reveal>();
+  r->done = std::move(done);
   GFile* file = g_file_new_for_path(path.c_str());
-  const std::string uri = take_string(g_file_get_uri(file));
+  r->uri = take_string(g_file_get_uri(file));
   GFile* parent = g_file_get_parent(file);
-  const std::string folder_uri = parent != nullptr ? take_string(g_file_get_uri(parent)) : uri;
+  r->folder_uri = parent != nullptr ? take_string(g_file_get_uri(parent)) : r->uri;
   if (parent != nullptr) g_object_unref(parent);
   g_object_unref(file);
 
-  // The desktop's file-manager interface selects the file; without one, open its folder.
-  struct Pending {
-    std::string folder_uri;
-    std::function<void(Result<>)> done;
-  };
-  auto* pending = new Pending{folder_uri, std::move(done)};
-  const gchar* uris[] = {uri.c_str(), nullptr};
-  g_dbus_connection_call(
-      g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr), "org.freedesktop.FileManager1",
-      "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", "ShowItems",
-      g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-      +[](GObject* source, GAsyncResult* res, gpointer data) noexcept {
-        std::unique_ptr<Pending> p(static_cast<Pending*>(data));
-        guarded("reveal in file manager", [&] {
+  r->deadline = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kRevealDeadlineMs,
+      +[](gpointer data) noexcept -> gboolean {
+        guarded("reveal: deadline", [data] {
+          auto& r = *static_cast<RevealRef*>(data);
+          r->deadline = 0;  // this source is ending; finish must not remove it
+          r->finish(Error{"reveal_failed", "the file manager did not answer"});
+        });
+        return G_SOURCE_REMOVE;
+      },
+      hold(r), +[](gpointer data) { delete static_cast<RevealRef*>(data); });
+
+  // The desktop's file-manager interface selects the file; without a session bus, or
+  // without that interface on it, open its folder instead.
+  g_bus_get(
+      G_BUS_TYPE_SESSION, nullptr,
+      +[](GObject*, GAsyncResult* res, gpointer data) noexcept {
+        const RevealRef r = release(data);
+        guarded("reveal: session bus", [&] {
           GError* err = nullptr;
-          GVariant* result = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, &err);
-          if (result != nullptr) {
-            g_variant_unref(result);
-            p->done({});
+          GDBusConnection* bus = g_bus_get_finish(res, &err);
+          if (bus == nullptr) {
+            log_error("reveal: session bus", error_message(err));
+            open_folder(r);
             return;
           }
-          g_clear_error(&err);
-          GError* open_err = nullptr;
-          if (g_app_info_launch_default_for_uri(p->folder_uri.c_str(), nullptr, &open_err)) {
-            p->done({});
-          } else {
-            p->done(Error{"reveal_failed", error_message(open_err)});
-          }
+          show_items(bus, r);
+          g_object_unref(bus);
         });
-        g_object_unref(source);
       },
-      pending);
+      hold(r));
 }
 
 Result<std::string> downloads_dir() {
