@@ -1,6 +1,6 @@
-import { useCallback, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { messageForFailure } from '../api';
-import { useTranslate } from '../i18n';
+import { useTranslate, type MessageKey, type MessageValues } from '../i18n';
 import { BulletinsTab } from './BulletinsTab';
 import type { StatusLines } from './statusLines';
 import { UsersTab } from './UsersTab';
@@ -16,18 +16,19 @@ const TABS = [
 export function AdminScreen() {
   const t = useTranslate();
   const [tab, setTab] = useState<AdminTab>('bulletins');
-  const [error, setError] = useState('');
-  const [success, setSuccess] = useState('');
+  const [failure, setFailure] = useState<{ error: unknown; fallbackCode: string } | null>(null);
+  const [success, setSuccess] = useState<{ key: MessageKey; values?: MessageValues } | null>(null);
 
+  // Stable across changes of language: the tabs load their lists when these change, and a
+  // new language must only reword the screen, not fetch the lists again over a user's edit.
   const clear = useCallback(() => {
-    setError('');
-    setSuccess('');
+    setFailure(null);
+    setSuccess(null);
   }, []);
-  const fail = useCallback(
-    (failure: unknown, fallbackCode: string) => setError(messageForFailure(failure, fallbackCode, t)),
-    [t],
-  );
-  const lines: StatusLines = { clear, fail, succeed: setSuccess };
+  const fail = useCallback((error: unknown, fallbackCode: string) => setFailure({ error, fallbackCode }), []);
+  const succeed = useCallback((key: MessageKey, values?: MessageValues) => setSuccess({ key, values }), []);
+  const lines = useMemo<StatusLines>(() => ({ clear, fail, succeed }), [clear, fail, succeed]);
+  const error = failure && messageForFailure(failure.error, failure.fallbackCode, t);
 
   return (
     <div className="page stack admin-screen">
@@ -56,7 +57,7 @@ export function AdminScreen() {
       )}
       {success && (
         <p role="status" className="admin-success admin-line">
-          {success}
+          {t(success.key, success.values)}
         </p>
       )}
       <section role="tabpanel" id={`admin-panel-${tab}`} aria-labelledby={`admin-tab-${tab}`}>

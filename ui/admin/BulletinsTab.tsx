@@ -52,7 +52,7 @@ export function BulletinsTab({ lines }: { lines: StatusLines }) {
     try {
       const date = nextFreeSunday(items.map((item) => item.serviceDate));
       await createBulletin(date);
-      succeed(t('admin.bulletinCreated', { date }));
+      succeed('admin.bulletinCreated', { date });
       await load();
     } catch (failure) {
       fail(failure, 'create_failed');
@@ -67,7 +67,7 @@ export function BulletinsTab({ lines }: { lines: StatusLines }) {
     setDeletingId(item.id);
     try {
       await deleteBulletin(item.id);
-      succeed(t('admin.bulletinDeleted', { date: item.serviceDate }));
+      succeed('admin.bulletinDeleted', { date: item.serviceDate });
       await load();
     } catch (failure) {
       fail(failure, 'delete_failed');

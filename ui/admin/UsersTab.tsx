@@ -61,7 +61,7 @@ export function UsersTab({ lines }: { lines: StatusLines }) {
       const saved = (await updateUser(user.id, userPatch(user, edits[user.id]))) ?? user;
       setUsers((current) => current.map((u) => (u.id === user.id ? saved : u)));
       setEdits((current) => ({ ...current, [user.id]: editOf(saved) }));
-      succeed(t('admin.usersSaved'));
+      succeed('admin.usersSaved');
     } catch (failure) {
       fail(failure, 'update_failed');
     } finally {
@@ -77,7 +77,7 @@ export function UsersTab({ lines }: { lines: StatusLines }) {
     try {
       await deleteUser(user.id);
       setUsers((current) => current.filter((u) => u.id !== user.id));
-      succeed(t('admin.userDeleted', { name }));
+      succeed('admin.userDeleted', { name });
     } catch (failure) {
       fail(failure, 'delete_failed');
     } finally {
