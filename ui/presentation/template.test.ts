@@ -43,7 +43,7 @@ describe('church decks', () => {
     expect(deckProblems(await open(load()), slides)).toEqual([]);
   });
 
-  it('the template stays at most 2.5 MB, every deck stored', () => {
+  it('the template stays at most 2.5 MB', () => {
     expect(churchTemplate().bytes.length).toBeLessThanOrEqual(2.5 * 1024 * 1024);
   });
 
