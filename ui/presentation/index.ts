@@ -105,3 +105,25 @@ export { attr, decodeEntities, findElement, findElements, type Found } from './x
 export { parseRelationships, relsPartName, resolveTarget, isRelType, type Relationship } from './rels';
 export { imageHandles, pictureType } from './media';
 export { PRESENTATION_PART, DEFAULT_SLIDE_SIZE, readSldSz } from './presentationXml';
+export {
+  composeBulletinDeck,
+  buildSectionSourceDeck,
+  buildPreviewDeck,
+  buildDeckAndPlan,
+  buildBulletinDownload,
+  loadSectionPackages,
+  downloadFileName,
+  fetchDoxologyAudio,
+  collectSectionPackageIds,
+  announcementsWithSlides,
+  compositionFingerprint,
+  clearThemeTemplateCache,
+  type ComposeDeps,
+  type BuildDeps,
+  type DownloadMode,
+  type AudioDeps,
+  type AudioState,
+  type SectionPackages,
+  type ComposeOptions,
+  type ScriptureBodies,
+} from './compose/index';

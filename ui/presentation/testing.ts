@@ -17,3 +17,15 @@ export async function deckTexts(source: PptxSource): Promise<string[]> {
 export async function problems(source: PptxSource): Promise<string[]> {
   return checkPackage(await open(source));
 }
+
+// The church's decks and a bulletin with every field filled, for tests here and in the
+// screens built on the composition.
+export { churchTemplate, churchBirthday, churchTheme, CHURCH_THEME_KEYS } from './testing/churchTemplate';
+export { churchDeps, richSampleDeps, TEST_DOXOLOGY_VIDEO_ID } from './testing/composition';
+export {
+  richSampleBulletin,
+  RICH_SAMPLE_NOW,
+  RICH_SAMPLE_SCRIPTURE,
+  RICH_SAMPLE_TEXTS,
+  TEMPLATE_SAMPLE_TEXTS,
+} from './fixtures/richBulletin';
