@@ -1,0 +1,1 @@
+export declare const SAMPLE_SLIDES: readonly string[];
