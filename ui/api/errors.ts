@@ -2,12 +2,18 @@
 // service's lower-case error code, a status text, or one of the client's own codes.
 export class ApiError extends Error {
   constructor(
-    code: string,
+    readonly code: string,
     readonly status?: number,
   ) {
     super(code);
     this.name = 'ApiError';
   }
+}
+
+// The code of a client or service failure; null for anything else (a fault of the program),
+// so callers branch on the code and never on a message's wording.
+export function apiErrorCode(error: unknown): string | null {
+  return error instanceof ApiError ? error.code : null;
 }
 
 export function errorMessageOf(error: unknown): string {

@@ -1,7 +1,7 @@
 // The service client: requests with credentials and renewal, the JSON and error rules,
 // error texts, file transfers and downloads.
 export { apiBaseUrl, fullUrl, rewriteLocalAddress } from './base';
-export { ApiError, errorMessageOf } from './errors';
+export { ApiError, apiErrorCode, errorMessageOf } from './errors';
 export { readJson, errorCodeOfBody, errorOfResponse } from './json';
 export { messageForError, messageForFailure, errorCodeOf, BUILT_IN_ERROR_TEXTS, type MessageLookup } from './messages';
 export { backendRequest, authHeaders, CLIENT_MARKER } from './request';

@@ -2,7 +2,7 @@
 // memory; only "Save" writes the announcements to the service.
 import { useState } from 'react';
 import { useTranslate } from '../../i18n';
-import { announcementItemId, type AnnouncementItem } from '../record';
+import { announcementCategory, announcementItemId, type AnnouncementItem } from '../record';
 import { CommittedText } from './CommittedText';
 import type { BulletinEditing } from './context';
 import { EditorActions } from './controls';
@@ -17,7 +17,7 @@ export function replaceAnnouncement(
     ...item,
     ...(item.id === id ? change : {}),
     sortOrder: index,
-    category: item.category.trim() || 'general',
+    category: announcementCategory(item.category),
   }));
 }
 

@@ -10,3 +10,5 @@ export * from './setField';
 export * from './fingerprint';
 export type * from './stores';
 export { newId } from './ids';
+export * from './activities';
+export * from './announcements';

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { useTranslate, type MessageKey } from '../../i18n';
 import type { BulletinEditing } from '../editors';
-import { flatSectionLabel } from '../record';
+import { flatSectionLabel, slidesSectionKey } from '../record';
 import { ActionMenu, type MenuActions, type MenuPlace } from './ActionMenu';
 import * as act from './actions';
 import { resolveSelection, sortableBlock, stepperEntries, type StepperEntry } from './entries';
@@ -87,7 +87,7 @@ export function Stepper({ editing }: { readonly editing: BulletinEditing }) {
       if (id) setPending(id);
       return id !== null;
     };
-    const slidesKey = entry.id === 'activities' && record.activitySelection === 'baptism' ? 'baptism' : entry.id;
+    const slidesKey = slidesSectionKey(entry.id, record.activitySelection);
     const w = get();
     return {
       rename: (title) => act.renameSection(get, entry.id, title),

@@ -4,12 +4,13 @@
 import { errorMessageOf } from '../../api';
 import { cutTitle, type BulletinEditing } from '../editors';
 import {
-  type AnnouncementItem,
+  announcementWrites,
   type BulletinRecord,
   announcementSectionId,
   customItemId,
   customSectionId,
   effectiveHiddenSections,
+  emptyAnnouncement,
   isThemeCategory,
   newId,
   normaliseRecordOnLoad,
@@ -20,15 +21,6 @@ import { applyReorder } from './reorder';
 
 /** The workspace as it is now; actions read it again after every await. */
 export type Live = () => BulletinEditing;
-
-const announcementWrites = (items: readonly AnnouncementItem[]) =>
-  items.map((item, index) => ({
-    id: item.id,
-    sortOrder: index,
-    category: item.category.trim() || 'general',
-    title: item.title,
-    body: item.body,
-  }));
 
 async function attempt(live: Live, write: () => Promise<void>): Promise<boolean> {
   live().clearError();
@@ -44,7 +36,7 @@ async function attempt(live: Live, write: () => Promise<void>): Promise<boolean>
 /** Inserts a new empty announcement after the listed ones; resolves with its section id. */
 export async function addAnnouncement(live: Live): Promise<string | null> {
   const { announcements } = live();
-  const item: AnnouncementItem = { id: newId(), sortOrder: 0, category: 'general', title: '', body: '' };
+  const item = emptyAnnouncement(newId());
   const firstTheme = announcements.findIndex((a) => isThemeCategory(a.category));
   const at = firstTheme < 0 ? announcements.length : firstTheme;
   const items = announcementWrites([...announcements.slice(0, at), item, ...announcements.slice(at)]);

@@ -3,7 +3,8 @@
 import { createPortal } from 'react-dom';
 import { MOBILE_MENU_MOUNT_ID, useFrame } from '../../frame';
 import { useTranslate } from '../../i18n';
-import type { WorkspaceController, WorkspaceState } from './controller';
+import type { WorkspaceController } from './controller';
+import type { WorkspaceState } from './state';
 
 export function WorkspaceActions({
   controller,

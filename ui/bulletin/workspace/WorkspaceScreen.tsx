@@ -6,7 +6,7 @@ import { useFrame, useSession } from '../../frame';
 import { type MessageKey, useTranslate } from '../../i18n';
 import { SectionEditor } from '../editors';
 import { Stepper } from '../stepper';
-import { sectionLabel } from '../record';
+import { sectionLabel, shownSectionOf } from '../record';
 import { WorkspaceController } from './controller';
 import { browserWorkspaceDeps } from './browser';
 import { editingOf } from './editing';
@@ -88,7 +88,7 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
       }
     } else if (editSlides && compact) {
       change({ editSlides: null }, 'replace');
-      select(editSlides === 'baptism' ? 'activities' : editSlides);
+      select(shownSectionOf(editSlides));
     }
     // select only depends on compact and the address helpers
     // eslint-disable-next-line react-hooks/exhaustive-deps

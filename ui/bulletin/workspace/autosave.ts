@@ -2,6 +2,7 @@
 // without further changes. One save is in flight at a time; an answer that arrives after the
 // user typed on is not applied (it would overwrite newer text) and another save follows.
 // Failures are silent and retried while the record still differs from what the service has.
+import { apiErrorCode } from '../../api';
 import {
   AUTO_SAVED_FIELDS,
   autoSavedFields,
@@ -198,7 +199,7 @@ export class AutoSaver {
       this.furtherNeeded = true;
       // Retrying cannot help here, and every other edit would wait behind it for good.
       const confirmedDate = this.confirmed?.serviceDate;
-      if ('serviceDate' in body && confirmedDate && error instanceof Error && error.message === 'bulletin_exists') {
+      if ('serviceDate' in body && confirmedDate && apiErrorCode(error) === 'bulletin_exists') {
         host.dateTaken(confirmedDate);
       }
     } finally {

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { ApiError } from '../../api';
 import { DRAFT_PREFIX } from './drafts';
 import { WorkspaceController } from './controller';
 import { FakeClock, FakeService, FakeStream, FakeVisibility, memoryStore } from './testing';
@@ -53,7 +54,7 @@ describe('opening the workspace', () => {
     const t = setup();
     t.service.create = async (serviceDate: string) => {
       t.service.add(serviceDate);
-      throw new Error('bulletin_exists');
+      throw new ApiError('bulletin_exists', 409);
     };
     await t.ws.open();
     expect(t.ws.getState().errorLine).toBeNull();
@@ -74,7 +75,7 @@ describe('opening the workspace', () => {
   it('shows a failure of the list in the error line', async () => {
     const t = setup();
     t.service.list = async () => {
-      throw new Error('api_unavailable');
+      throw new ApiError('api_unavailable', 503);
     };
     await t.ws.open();
     expect(t.ws.getState()).toMatchObject({ loading: false, errorLine: 'api_unavailable', record: null });
@@ -224,7 +225,7 @@ describe('automatic save', () => {
     t.service.patch = async (bid, body) => {
       if (body.serviceDate === '2026-08-09') {
         t.service.calls.push({ method: 'patch', id: bid, body });
-        throw new Error('bulletin_exists');
+        throw new ApiError('bulletin_exists', 409);
       }
       return patch(bid, body);
     };
@@ -472,7 +473,7 @@ describe('writes other than the automatic save', () => {
     t.service.failPatch = true;
     t.ws.setField('verseOfWeek', 'unsaved');
     await t.clock.advance(1800);
-    t.ws.replaceRecord({
+    t.ws.acceptRecord({
       ...t.service.records.get(id),
       customSlides: [{ id: 'c', afterSectionId: 'cover', title: 'New' }],
     });

@@ -1,58 +1,29 @@
 // The workspace's state and everything that changes it, as plain TypeScript: opening the
-// coming Sunday, loading and taking up a record with its local draft, the automatic and the
-// explicit save, creating the next bulletin, live updates and section selection. The screen
-// renders the state and calls these operations; tests drive them with a fake clock and service.
-import { comingSunday, errorMessageOf, isoLocalDate, nextFreeSunday } from '../../api';
+// coming Sunday, loading and taking up a record with its local draft, the one way a record
+// from elsewhere comes in, creating the next bulletin and live updates. Section selection
+// (selection.ts), the explicit save and direct writes (saving.ts) and the automatic save
+// (autosave.ts) are parts of their own. The screen renders the state and calls these
+// operations; tests drive them with a fake clock and service.
+import { apiErrorCode, comingSunday, errorMessageOf, isoLocalDate, nextFreeSunday } from '../../api';
 import {
   applyRecordDefaults,
-  AUTO_SAVED_FIELDS,
   type AnnouncementItem,
   autoSavedFields,
-  changedFields,
   type BulletinRecord,
-  effectiveHiddenSections,
   type FieldName,
-  flatSectionTree,
-  isThemeCategory,
+  listedAnnouncements,
   normaliseRecordOnLoad,
   type RecordStores,
-  sectionStep,
   setField,
-  stepIndex,
 } from '../record';
 import { AutoSaver } from './autosave';
 import type { Clock } from './clock';
-import { DraftStore, type KeyValueStore, type LocalDraft } from './drafts';
+import { DraftStore, type KeyValueStore, mergeDraft } from './drafts';
 import { type EventStream, type LiveEvent, LiveUpdates, type Visibility } from './live';
-import type { AnnouncementWrite, BulletinListItem, BulletinService } from './service';
-
-export const SELECTION_GUARD_MS = 600;
-
-export interface WorkspaceState {
-  list: BulletinListItem[];
-  selectedId: string | null;
-  record: BulletinRecord | null;
-  /** The listed announcements (not theme items), which the announcement editor edits. */
-  announcementList: AnnouncementItem[];
-  loading: boolean;
-  saving: boolean;
-  autoSaving: boolean;
-  /** A slide upload or another direct write of the workspace runs. */
-  writing: boolean;
-  busySection: string | null;
-  errorLine: string | null;
-  /** A message key, shown until another operation replaces it. */
-  successLine: string | null;
-  selectedSection: string;
-  previewSection: string;
-  stepIndex: number;
-  currentSlide: number;
-  /** Increased whenever the preview should scroll to the preview section. */
-  scrollRequest: number;
-  playlistRefresh: number;
-  /** The outcome of a return from the video service's sign-in, kept for the worship step. */
-  worshipSignInReturn: { outcome: string; reason: string | null } | null;
-}
+import { Saving } from './saving';
+import { SectionSelection } from './selection';
+import type { BulletinService } from './service';
+import { initialState, type WorkspaceState } from './state';
 
 export interface SectionSlidesSaved {
   bulletinId: string;
@@ -72,60 +43,15 @@ export interface WorkspaceDeps {
   stores?(): RecordStores;
 }
 
-const initialState: WorkspaceState = {
-  list: [],
-  selectedId: null,
-  record: null,
-  announcementList: [],
-  loading: true,
-  saving: false,
-  autoSaving: false,
-  writing: false,
-  busySection: null,
-  errorLine: null,
-  successLine: null,
-  selectedSection: 'cover',
-  previewSection: 'cover',
-  stepIndex: 0,
-  currentSlide: 1,
-  scrollRequest: 0,
-  playlistRefresh: 0,
-  worshipSignInReturn: null,
-};
-
-export function announcementEntries(items: readonly AnnouncementItem[]): AnnouncementItem[] {
-  return items
-    .filter((item) => !isThemeCategory(item.category))
-    .map((item) => ({ ...item, category: item.category || 'general' }));
-}
-
-/**
- * The draft's fields over the record when the draft is dirty or not older than the record.
- * When the draft knows what the service had confirmed, only the fields edited since are
- * copied, so changes others made meanwhile to other fields survive.
- */
-export function mergeDraft(
-  record: BulletinRecord,
-  draft: LocalDraft | null,
-): { record: BulletinRecord; dirty: boolean } {
-  if (!draft || Object.keys(draft.fields).length === 0) return { record, dirty: false };
-  const recordTime = record.updatedAt ? Date.parse(record.updatedAt) || 0 : 0;
-  if (!draft.dirty && Date.parse(draft.savedAt) < recordTime) return { record, dirty: false };
-  const fields = draft.baseFields ? changedFields(draft.fields, draft.baseFields) : AUTO_SAVED_FIELDS;
-  const merged: Record<string, unknown> = { ...record };
-  for (const field of fields) if (field in draft.fields) merged[field] = draft.fields[field];
-  return { record: merged as unknown as BulletinRecord, dirty: draft.dirty };
-}
-
 export class WorkspaceController {
   private state: WorkspaceState = initialState;
   private readonly listeners = new Set<() => void>();
   private readonly drafts: DraftStore;
   private readonly autosave: AutoSaver;
+  private readonly selection: SectionSelection;
+  private readonly writes: Saving;
   private live: LiveUpdates | null = null;
   private loadGeneration = 0;
-  private guardUntil = 0;
-  private previewBeforeSelection: string | null = null;
   private disposed = false;
 
   constructor(private readonly deps: WorkspaceDeps) {
@@ -154,6 +80,16 @@ export class WorkspaceController {
         this.update({ errorLine: 'bulletin_exists' });
       },
       normalise: (raw) => this.normalise(raw),
+    });
+    const access = { state: () => this.state, update: (patch: Partial<WorkspaceState>) => this.update(patch) };
+    this.selection = new SectionSelection(access, () => deps.clock.now());
+    this.writes = new Saving({
+      ...access,
+      service: deps.service,
+      canManage: () => deps.canManage(),
+      normalise: (raw) => this.normalise(raw),
+      receive: (record, options) => this.receive(record, options),
+      fail: (error) => this.fail(error),
     });
   }
 
@@ -198,7 +134,7 @@ export class WorkspaceController {
             list.find((b) => b.serviceDate === target) ??
             (created.id ? { id: created.id, serviceDate: target } : undefined);
         } catch (error) {
-          if (errorMessageOf(error) !== 'bulletin_exists') throw error;
+          if (apiErrorCode(error) !== 'bulletin_exists') throw error;
           // Someone else created it a moment ago: take theirs.
           list = await this.deps.service.list();
           item = list.find((b) => b.serviceDate === target);
@@ -244,7 +180,7 @@ export class WorkspaceController {
     this.autosave.takeUp(record, dirty, autoSavedFields(loaded));
     this.update({
       record,
-      announcementList: announcementEntries(record.announcements),
+      announcementList: listedAnnouncements(record.announcements),
       selectedSection: this.state.record?.id === record.id ? this.state.selectedSection : 'cover',
     });
     // A dirty draft is sent again: the service has not seen these edits yet.
@@ -277,59 +213,43 @@ export class WorkspaceController {
     if (!this.openRecordForDate(date)) this.setField('serviceDate', date);
   }
 
-  /**
-   * A record returned by another write (section slides, the stepper, invitations) replaces the
-   * open one. Unsaved local edits stay on top of it.
-   */
-  replaceRecord(raw: unknown, successKey: string | null = null): void {
-    const incoming = this.normalise(raw);
-    const current = this.state.record;
-    if (!current || incoming.id !== current.id) return;
-    this.applyRemote(incoming);
-    if (successKey) this.update({ successLine: successKey });
-  }
-
-  private applyRemote(incoming: BulletinRecord): void {
-    const draft = this.drafts.read(incoming.id);
-    if (draft?.dirty) {
-      const { record } = mergeDraft(incoming, draft);
-      this.update({ record, announcementList: announcementEntries(record.announcements) });
-      this.autosave.changed(record);
-      return;
-    }
-    this.autosave.confirm(incoming);
-    this.update({ record: incoming, announcementList: announcementEntries(incoming.announcements) });
-  }
-
   /** An in-memory change ahead of a write of its own; kept in the draft like any edit. */
   updateRecord(next: BulletinRecord): void {
     if (this.state.record && next.id === this.state.record.id) this.changeRecord(next);
   }
 
-  /** A record answered by a write of another part becomes the open record. */
+  // ----- records from elsewhere -----
+
+  /**
+   * A record the service answered for a write of another part (section slides, the stepper,
+   * invitations) becomes the open record; a record of another bulletin is ignored.
+   */
   acceptRecord(raw: unknown): BulletinRecord {
     const incoming = this.normalise(raw);
-    if (this.state.record && incoming.id === this.state.record.id) this.applyRemote(incoming);
+    if (this.state.record && incoming.id === this.state.record.id) this.receive(incoming);
     return this.state.record ?? incoming;
+  }
+
+  /**
+   * The one way a record from elsewhere (a write's answer, a live update, another window)
+   * becomes the open record. Unsaved local edits stay on top of it and are saved again;
+   * without them the record is what the service has. `confirmed`: the answer to this window's
+   * own explicit save, which the service has confirmed as it stands.
+   */
+  private receive(incoming: BulletinRecord, { confirmed = false }: { confirmed?: boolean } = {}): void {
+    const draft = this.drafts.read(incoming.id);
+    const dirty = draft?.dirty === true;
+    if (!dirty || confirmed) this.autosave.confirm(incoming);
+    const record = dirty ? mergeDraft(incoming, draft).record : incoming;
+    // Edits the answer does not hold yet (typed while it was on its way, or still waiting for
+    // the automatic save) go out with the next automatic save.
+    const listed = confirmed ? incoming.announcements : record.announcements;
+    this.update({ record, announcementList: listedAnnouncements(listed) });
+    if (record !== incoming) this.autosave.changed(record);
   }
 
   setAnnouncements(items: readonly AnnouncementItem[]): void {
     this.update({ announcementList: [...items] });
-  }
-
-  /** A direct PATCH of the open record; the caller accepts the answer. */
-  patch(fields: Partial<BulletinRecord>): Promise<unknown> {
-    const id = this.state.record?.id;
-    if (!id) return Promise.reject(new Error('not_found'));
-    return this.runWrite(null, () => this.deps.service.patch(id, fields));
-  }
-
-  putAnnouncements(
-    items: readonly Pick<AnnouncementItem, 'id' | 'sortOrder' | 'category' | 'title' | 'body'>[],
-  ): Promise<unknown> {
-    const id = this.state.record?.id;
-    if (!id) return Promise.reject(new Error('not_found'));
-    return this.runWrite(null, () => this.deps.service.putAnnouncements(id, [...items]));
   }
 
   showError(text: string | null): void {
@@ -340,59 +260,36 @@ export class WorkspaceController {
   sectionSlidesSaved(message: SectionSlidesSaved): void {
     const record = this.state.record;
     if (!record || message.bulletinId !== record.id) return;
-    this.applyRemote(
+    this.receive(
       this.normalise({ ...record, sectionPptxOverrides: message.sectionPptxOverrides, updatedAt: message.updatedAt }),
     );
     this.update({ successLine: 'bulletin.editSlidesSaved', busySection: null });
     this.selectSection(message.sectionId);
   }
 
+  // ----- writes other than the automatic save (saving.ts) -----
+
+  /** A direct PATCH of the open record; the caller accepts the answer. */
+  patch(fields: Partial<BulletinRecord>): Promise<unknown> {
+    return this.writes.patch(fields);
+  }
+
+  putAnnouncements(
+    items: readonly Pick<AnnouncementItem, 'id' | 'sortOrder' | 'category' | 'title' | 'body'>[],
+  ): Promise<unknown> {
+    return this.writes.putAnnouncements(items);
+  }
+
   /** Marks a direct write (e.g. a slide upload) so automatic saves wait for it. */
-  async runWrite<T>(busySection: string | null, write: () => Promise<T>): Promise<T> {
-    this.update({ writing: true, busySection, errorLine: null });
-    try {
-      return await write();
-    } finally {
-      this.update({ writing: false, busySection: null });
-    }
+  runWrite<T>(busySection: string | null, write: () => Promise<T>): Promise<T> {
+    return this.writes.runWrite(busySection, write);
   }
 
-  // ----- explicit save and creation -----
-
-  async explicitSave(fields: Partial<BulletinRecord>, withAnnouncements: boolean): Promise<void> {
-    const record = this.state.record;
-    const announcements = withAnnouncements ? this.state.announcementList : null;
-    if (!record || !this.deps.canManage()) return;
-    this.update({ saving: true, errorLine: null });
-    try {
-      const hidden = effectiveHiddenSections(record);
-      let answer = await this.deps.service.patch(record.id, {
-        ...fields,
-        hiddenSections: hidden,
-        skipTestimonyWeek: hidden.includes('testimony_week'),
-        skipDepartmentReports: hidden.includes('department_reports'),
-      });
-      if (announcements) {
-        const items: AnnouncementWrite[] = announcements
-          .filter((a) => !isThemeCategory(a.category) && (a.title.trim() !== '' || a.body.trim() !== ''))
-          .map((a) => ({ category: a.category || 'general', title: a.title, body: a.body }));
-        answer = await this.deps.service.putAnnouncements(record.id, items);
-      }
-      const saved = this.normalise(answer);
-      // Edits the answer does not hold yet (typed while it was on its way, or still waiting for
-      // the automatic save) stay on top of it and go out with the next automatic save.
-      const draft = this.drafts.read(saved.id);
-      this.autosave.confirm(saved);
-      const kept = draft?.dirty ? mergeDraft(saved, draft).record : saved;
-      this.update({ record: kept, announcementList: announcementEntries(saved.announcements) });
-      if (kept !== saved) this.autosave.changed(kept);
-      this.update({ list: await this.deps.service.list(), successLine: 'bulletin.saved' });
-    } catch (error) {
-      this.fail(error);
-    } finally {
-      this.update({ saving: false });
-    }
+  explicitSave(fields: Partial<BulletinRecord>, withAnnouncements: boolean): Promise<void> {
+    return this.writes.explicitSave(fields, withAnnouncements);
   }
+
+  // ----- creation -----
 
   /** Creates the first Sunday from the coming one on that has no bulletin yet, and opens it. */
   async createNext(): Promise<void> {
@@ -460,7 +357,7 @@ export class WorkspaceController {
       const current = this.state.record;
       if (generation !== this.loadGeneration || !current || current.id !== incoming.id) return;
       if (current.updatedAt === incoming.updatedAt) return;
-      this.applyRemote(incoming);
+      this.receive(incoming);
     } catch {
       // The next event or poll tries again.
     }
@@ -468,45 +365,23 @@ export class WorkspaceController {
 
   // ----- section selection -----
 
-  /** Resolves a section to one the record's tree shows; `baptism` is shown as its family. */
   resolveSection(id: string): string {
-    const record = this.state.record;
-    if (!record) return 'cover';
-    const flat = flatSectionTree(record);
-    const wanted = id === 'baptism' ? 'activities' : id;
-    const entry = flat.find((e) => e.id === wanted && !e.groupOnly);
-    return entry ? entry.id : 'cover';
-  }
-
-  private showSection(id: string, scroll: boolean): void {
-    const step = sectionStep(id);
-    this.update({
-      selectedSection: id,
-      previewSection: id,
-      ...(step ? { stepIndex: stepIndex(step) } : {}),
-      ...(scroll ? { scrollRequest: this.state.scrollRequest + 1 } : {}),
-    });
+    return this.selection.resolve(id);
   }
 
   /** An explicit choice of a section (list, editor links). */
   selectSection(id: string): void {
-    this.previewBeforeSelection = this.state.previewSection;
-    this.guardUntil = this.deps.clock.now() + SELECTION_GUARD_MS;
-    this.showSection(this.resolveSection(id), true);
+    this.selection.select(id);
   }
 
   /** The preview scrolled another section into view. */
   previewScrolledTo(id: string): void {
-    if (this.deps.clock.now() < this.guardUntil && id === this.previewBeforeSelection) return;
-    if (id === this.state.selectedSection) return;
-    this.showSection(this.resolveSection(id), false);
+    this.selection.previewScrolledTo(id);
   }
 
   /** A link inside the preview asks for a section. */
   previewNavigate(id: string): void {
-    this.guardUntil = 0;
-    this.selectSection(id);
-    this.guardUntil = 0;
+    this.selection.previewNavigate(id);
   }
 
   /** Back from the video service's sign-in: remember the outcome and show the worship section. */

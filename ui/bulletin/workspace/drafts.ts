@@ -1,7 +1,7 @@
 // Local drafts: every edit of an automatically saved field is written here at once, so a
 // crash, a closed window or a lost connection never costs an edit. One entry per bulletin.
 import { readStored, removeStored, storedKeys, writeStored } from '../../api';
-import type { BulletinRecord } from '../record';
+import { AUTO_SAVED_FIELDS, changedFields, type BulletinRecord } from '../record';
 
 export const DRAFT_PREFIX = 'bulletin-local-draft:';
 export const DRAFT_LIFETIME_MS = 2_592_000_000;
@@ -110,4 +110,22 @@ export class DraftStore {
   isDirty(bulletinId: string): boolean {
     return this.read(bulletinId)?.dirty === true;
   }
+}
+
+/**
+ * The draft's fields over the record when the draft is dirty or not older than the record.
+ * When the draft knows what the service had confirmed, only the fields edited since are
+ * copied, so changes others made meanwhile to other fields survive.
+ */
+export function mergeDraft(
+  record: BulletinRecord,
+  draft: LocalDraft | null,
+): { record: BulletinRecord; dirty: boolean } {
+  if (!draft || Object.keys(draft.fields).length === 0) return { record, dirty: false };
+  const recordTime = record.updatedAt ? Date.parse(record.updatedAt) || 0 : 0;
+  if (!draft.dirty && Date.parse(draft.savedAt) < recordTime) return { record, dirty: false };
+  const fields = draft.baseFields ? changedFields(draft.fields, draft.baseFields) : AUTO_SAVED_FIELDS;
+  const merged: Record<string, unknown> = { ...record };
+  for (const field of fields) if (field in draft.fields) merged[field] = draft.fields[field];
+  return { record: merged as unknown as BulletinRecord, dirty: draft.dirty };
 }

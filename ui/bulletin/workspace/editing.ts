@@ -2,8 +2,9 @@
 // change it, all routed through the one controller.
 import type { MessageKey } from '../../i18n';
 import type { BulletinEditing } from '../editors';
-import { hasTemplateSlides, validActivityKey } from '../record';
-import type { WorkspaceController, WorkspaceState } from './controller';
+import { shownSectionOf, slidesKeyOf } from '../record';
+import type { WorkspaceController } from './controller';
+import type { WorkspaceState } from './state';
 
 export function editingOf(
   controller: WorkspaceController,
@@ -38,16 +39,7 @@ export function editingOf(
     // preview (as the compact layout always does) rather than opening an empty window.
     editSlides: (sectionKey) => {
       const key = slidesKeyOf(sectionKey, record.activitySelection);
-      if (key) options.onSelect(key === 'baptism' ? 'activities' : key);
+      if (key) options.onSelect(shownSectionOf(key));
     },
   };
-}
-
-/**
- * The key under which a section's replacement slides are kept, or null when the section has
- * no slides of its own to edit.
- */
-export function slidesKeyOf(sectionId: string, activitySelection: string): string | null {
-  const key = sectionId === 'activities' && validActivityKey(activitySelection) === 'baptism' ? 'baptism' : sectionId;
-  return hasTemplateSlides(key) ? key : null;
 }

@@ -1,2 +1,3 @@
 export { WorkspaceScreen } from './WorkspaceScreen';
-export { WorkspaceController, type WorkspaceState, type WorkspaceDeps } from './controller';
+export { WorkspaceController, type WorkspaceDeps } from './controller';
+export type { WorkspaceState } from './state';

@@ -1,6 +1,7 @@
 // The bulletin requests of the workspace, behind an interface so the state machine can be
 // driven by a fake service in tests.
 import { backendRequest, readJson } from '../../api';
+import type { AnnouncementWrite } from '../record';
 
 export interface BulletinListItem {
   id: string;
@@ -14,15 +15,6 @@ export interface BulletinListItem {
 export interface VersionAnswer {
   updatedAt?: string;
   playlistVersion?: string | number;
-}
-
-/** An announcement as sent: the full item from the stepper, or only its texts from a full save. */
-export interface AnnouncementWrite {
-  id?: string;
-  sortOrder?: number;
-  category: string;
-  title: string;
-  body: string;
 }
 
 /** Records travel unnormalised: the caller repairs them on arrival. */

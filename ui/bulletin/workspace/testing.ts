@@ -1,5 +1,6 @@
 // Test doubles for the workspace: a clock whose timers run on command and an in-memory
 // bulletin service that can be slowed down or made to fail.
+import { ApiError } from '../../api';
 import type { Clock } from './clock';
 import type { KeyValueStore } from './drafts';
 import type { EventStream, Visibility } from './live';
@@ -99,20 +100,21 @@ export class FakeService implements BulletinService {
   async read(id: string): Promise<unknown> {
     this.calls.push({ method: 'read', id });
     const record = this.records.get(id);
-    if (!record) throw new Error('not_found');
+    if (!record) throw new ApiError('not_found', 404);
     return structuredClone(record);
   }
 
   async create(serviceDate: string): Promise<unknown> {
     this.calls.push({ method: 'create', body: serviceDate });
-    if ([...this.records.values()].some((r) => r.serviceDate === serviceDate)) throw new Error('bulletin_exists');
+    if ([...this.records.values()].some((r) => r.serviceDate === serviceDate))
+      throw new ApiError('bulletin_exists', 409);
     return structuredClone(this.add(serviceDate));
   }
 
   async patch(id: string, body: Record<string, unknown>): Promise<unknown> {
     this.calls.push({ method: 'patch', id, body: structuredClone(body) });
     if (this.holdPatches) await new Promise<void>((resolve) => this.held.push(resolve));
-    if (this.failPatch) throw new Error('network_error');
+    if (this.failPatch) throw new ApiError('network_error');
     const record = this.records.get(id)!;
     Object.assign(record, structuredClone(body), { updatedAt: this.stamp() });
     return structuredClone(record);

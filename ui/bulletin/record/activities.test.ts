@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { slidesKeyOf } from './editing';
+import { shownSectionOf, slidesKeyOf } from './activities';
 
-describe('slide editing key', () => {
+describe('baptism among the activities', () => {
   it.each([
     ['activities', 'baptism', 'baptism'],
     ['activities', 'outing', 'activities'],
@@ -12,4 +12,10 @@ describe('slide editing key', () => {
     ['special_reports', '', null],
     ['family_time', '', 'family_time'],
   ])('%s with activity %j → %s', (section, activity, want) => expect(slidesKeyOf(section, activity)).toBe(want));
+
+  it.each([
+    ['baptism', 'activities'],
+    ['activities', 'activities'],
+    ['offering', 'offering'],
+  ])('%s is shown as %s', (id, shown) => expect(shownSectionOf(id)).toBe(shown));
 });
