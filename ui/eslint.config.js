@@ -31,7 +31,9 @@ const BULLETIN_PARTS = {
   record: [],
   editors: ['record'],
   stepper: ['record', 'editors'],
-  workspace: ['record', 'editors', 'stepper'],
+  workspace: ['record', 'editors', 'stepper', 'deck'],
+  // The decks built against the service (the composition with the API client's requests).
+  deck: ['record', 'editors'],
 };
 
 const ROOT_FILES = ['./main.tsx', './screens.tsx'];

@@ -1,0 +1,70 @@
+// The service requests the deck composition makes, through the API client: the template,
+// birthday and theme decks, stored section packages, the scripture passage and the doxology
+// recording. The composition itself (ui/presentation) stays free of the API client.
+import { ApiError, backendRequest, errorOfResponse, fetchStoredFile, readJson } from '../../api';
+import type { AudioState, BuildDeps, ScriptureBodies } from '../../presentation';
+import { DEFAULT_DOXOLOGY_VIDEO_ID } from '../editors';
+
+async function bytesOf(path: string): Promise<Uint8Array> {
+  const response = await backendRequest(path);
+  if (!response.ok) throw await errorOfResponse(response);
+  return new Uint8Array(await response.arrayBuffer());
+}
+
+/** The passage; null when the service has none for it (404 and 503 are not failures). */
+export async function fetchScriptureBodies(book: string, reference: string): Promise<ScriptureBodies | null> {
+  const query = new URLSearchParams({ scriptureBook: book, scriptureReference: reference });
+  const response = await backendRequest(`/v1/bulletins/scripture-bodies?${query}`);
+  if (response.status === 404 || response.status === 503) return null;
+  if (response.status === 401) throw new ApiError('unauthorized', 401);
+  if (response.status === 403) throw new ApiError('forbidden', 403);
+  return readJson<ScriptureBodies>(response);
+}
+
+const video = (videoId: string, rest = '') => `/v1/youtube/videos/${encodeURIComponent(videoId)}/audio${rest}`;
+
+/** Reads of one video's audio state share the request already in flight. */
+const stateReads = new Map<string, Promise<AudioState>>();
+
+function audioState(videoId: string): Promise<AudioState> {
+  const pending = stateReads.get(videoId);
+  if (pending) return pending;
+  const read = backendRequest(video(videoId))
+    .then((response) => readJson<AudioState>(response))
+    .finally(() => stateReads.delete(videoId));
+  stateReads.set(videoId, read);
+  return read;
+}
+
+function postJson(path: string, body?: unknown): Promise<Response> {
+  return backendRequest(path, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(body ?? {}),
+  });
+}
+
+export interface DeckServiceOptions {
+  /** Titles of the church's own theme options, by key (from the theme options list). */
+  readonly customThemeTitles?: ReadonlyMap<string, string>;
+}
+
+/** Everything the deck builders ask of the service. */
+export function deckServiceDeps(options: DeckServiceOptions = {}): BuildDeps {
+  return {
+    fetchTemplate: () => bytesOf('/v1/bulletins/template/file'),
+    fetchBirthdayTemplate: (month) => bytesOf(`/v1/bulletins/template/birthday/${month}`),
+    fetchThemeTemplate: (key) => bytesOf(`/v1/bulletins/template/theme/${encodeURIComponent(key)}`),
+    fetchBlob: fetchStoredFile,
+    fetchScriptureBodies,
+    defaultDoxologyVideoId: DEFAULT_DOXOLOGY_VIDEO_ID,
+    customThemeTitles: options.customThemeTitles,
+    audioState,
+    requestAudioExtraction: async (videoId, title) => readJson(await postJson(video(videoId, '/extract'), { title })),
+    audioStreamUrl: async (videoId) =>
+      (await readJson<{ url?: string }>(await postJson(video(videoId, '/stream-url')))).url ?? '',
+    fetchAudio: bytesOf,
+    // Diagnostics only: a passed-over section package is not the user's error.
+    warn: (message) => console.warn(message),
+  };
+}
