@@ -5,6 +5,7 @@ import { createServer } from "node:http";
 import {
   cpSync,
   mkdtempSync,
+  readdirSync,
   rmSync,
   writeFileSync,
   mkdirSync,
@@ -132,6 +133,44 @@ export function makeContentDir(config) {
     `window.E2E = ${JSON.stringify(config)};\n`,
   );
   return dir;
+}
+
+// A copy of the built interface that talks to another service address and runs a script of
+// the test's own before the interface's scripts.
+export function makeInterfaceDir({ apiBase, headScript }) {
+  const dist = process.env.PELORIN_UI_DIST || join(repoRoot, "ui/dist");
+  const dir = mkdtempSync(join(tmpdir(), "pelorin-e2e-ui-"));
+  cpSync(dist, dir, { recursive: true });
+  const built = process.env.PELORIN_API_BASE || "http://127.0.0.1:8787";
+  let replaced = 0;
+  for (const name of readdirSync(join(dir, "assets"))) {
+    if (!name.endsWith(".js")) continue;
+    const file = join(dir, "assets", name);
+    const text = readFileSync(file, "utf8");
+    if (!text.includes(built)) continue;
+    writeFileSync(file, text.split(built).join(apiBase));
+    replaced++;
+  }
+  if (replaced === 0)
+    throw new Error(`ui/dist does not name the service as ${built}`);
+  const index = join(dir, "index.html");
+  writeFileSync(
+    index,
+    readFileSync(index, "utf8").replace(
+      /<head[^>]*>/i,
+      (head) => `${head}<script>${headScript}</script>`,
+    ),
+  );
+  return dir;
+}
+
+// An address on loopback where nothing listens: a service that is not running.
+export async function deadAddress() {
+  const probe = createServer();
+  await new Promise((r) => probe.listen(0, "127.0.0.1", r));
+  const { port } = probe.address();
+  await new Promise((r) => probe.close(r));
+  return `http://127.0.0.1:${port}`;
 }
 
 export function freshProfile() {

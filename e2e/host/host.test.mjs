@@ -13,11 +13,14 @@ import {
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import {
+  deadAddress,
   freshProfile,
   hostBinary,
   makeContentDir,
+  makeInterfaceDir,
   repoRoot,
   screenshot,
+  sleep,
   startDisplay,
   startHost,
   startReportServer,
@@ -266,6 +269,72 @@ test("reveal in folder answers in bounded time when the desktop has no session b
     await host.stop();
     fresh.remove();
     rmSync(revealPage, { recursive: true, force: true });
+  }
+});
+
+// Runs inside the interface's page: Traditional Chinese chosen before the interface starts,
+// then the sign-in form filled and sent, and the text the user is shown reported back.
+const signInScript = (report) => `
+localStorage.setItem("locale", "zh-TW");
+addEventListener("load", async () => {
+  const until = async (find) => {
+    for (let i = 0; i < 300; i++) {
+      const found = find();
+      if (found) return found;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    return null;
+  };
+  const type = (input, value) => {
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+  };
+  const email = await until(() => document.querySelector("input[type=email]"));
+  type(email, "staff@example.org");
+  type(document.querySelector("input[type=password]"), "correct horse battery");
+  const send = await until(() => {
+    const b = document.querySelector("button[type=submit]");
+    return b && !b.disabled && b;
+  });
+  send.click();
+  const alert = await until(() => {
+    const a = document.querySelector("[role=alert]");
+    return a && a.textContent.trim() && a;
+  });
+  await fetch(${JSON.stringify(report)} + "/report/sign-in", {
+    method: "POST",
+    body: JSON.stringify({
+      lang: document.documentElement.lang,
+      alert: alert ? alert.textContent.trim() : null,
+    }),
+  });
+});`;
+
+test("signing in with the service down shows the network message in the user's language", async () => {
+  const fresh = freshProfile();
+  const ui = makeInterfaceDir({
+    apiBase: await deadAddress(),
+    headScript: signInScript(server.base),
+  });
+  const host = startHost({
+    display: display.display,
+    profile: fresh,
+    contentDir: ui,
+  });
+  try {
+    const shown = await server.report("sign-in", 45000);
+    // Under load the last frame reaches the X server a few seconds after the page reports.
+    await sleep(3000);
+    await screenshot(display.display, join(shots, "sign-in-offline.png"));
+    assert.deepEqual(
+      shown,
+      { lang: "zh-TW", alert: "網路錯誤" },
+      host.output(),
+    );
+  } finally {
+    await host.stop();
+    fresh.remove();
+    rmSync(ui, { recursive: true, force: true });
   }
 });
 

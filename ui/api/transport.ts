@@ -7,12 +7,13 @@ export type Transport = (url: string, init: RequestInit) => Promise<Response>;
 // and everything in a plain browser, through the page's fetch.
 const defaultTransport: Transport = async (url, init) => {
   const host = desktopHost();
-  if (host && /^https?:/i.test(url)) return host.fetch(url, init);
   try {
-    return await fetch(url, init);
+    return host && /^https?:/i.test(url) ? await host.fetch(url, init) : await fetch(url, init);
   } catch (error) {
-    // Browsers word a refused connection differently ("Failed to fetch", "Load failed",
-    // "NetworkError…"); an abort is the caller's own doing and keeps its identity.
+    // Both report an unreachable service as a TypeError, each in its own English words
+    // (a browser's "Failed to fetch", the host's "Couldn't connect to server"): the user
+    // sees the client's own code in their language instead. An abort is the caller's own
+    // doing and keeps its identity.
     if (error instanceof TypeError) throw new ApiError('network_error');
     throw error;
   }
