@@ -25,15 +25,25 @@ function quoted(name: string): string {
   return name.replace(/[.:]/g, '\\$&');
 }
 
+/** One compiled pattern per attribute name and kind, found without building its text again. */
+function attributePattern(cache: Map<string, RegExp>, name: string, source: (quotedName: string) => string): RegExp {
+  let re = cache.get(name);
+  if (!re) cache.set(name, (re = new RegExp(source(quoted(name)))));
+  return re;
+}
+
+const valuePatterns = new Map<string, RegExp>();
+const positionPatterns = new Map<string, RegExp>();
+
 /** Value of an attribute in a start tag, or undefined. */
 export function attr(tag: string, name: string): string | undefined {
-  const m = pattern(`\\s${quoted(name)}\\s*=\\s*(?:"([^"]*)"|'([^']*)')`).exec(tag);
+  const m = attributePattern(valuePatterns, name, (q) => `\\s${q}\\s*=\\s*(?:"([^"]*)"|'([^']*)')`).exec(tag);
   return m ? (m[1] ?? m[2]) : undefined;
 }
 
 /** Position of an attribute in a start tag (-1 when absent), for the order-sensitive forms. */
 export function attrIndex(tag: string, name: string): number {
-  const m = pattern(`\\s${quoted(name)}\\s*=`).exec(tag);
+  const m = attributePattern(positionPatterns, name, (q) => `\\s${q}\\s*=`).exec(tag);
   return m ? m.index : -1;
 }
 
