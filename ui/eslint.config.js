@@ -31,9 +31,11 @@ const BULLETIN_PARTS = {
   record: [],
   editors: ['record'],
   stepper: ['record', 'editors'],
-  workspace: ['record', 'editors', 'stepper', 'deck'],
+  workspace: ['record', 'editors', 'stepper', 'deck', 'preview'],
   // The decks built against the service (the composition with the API client's requests).
   deck: ['record', 'editors'],
+  // The workspace's right-hand column: the deck preview and the downloads.
+  preview: ['record', 'deck'],
 };
 
 const ROOT_FILES = ['./main.tsx', './screens.tsx'];

@@ -5,6 +5,7 @@ import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'reac
 import { useFrame, useSession } from '../../frame';
 import { type MessageKey, useTranslate } from '../../i18n';
 import { SectionEditor } from '../editors';
+import { DeckPreview, type DeckMetadata } from '../preview';
 import { Stepper } from '../stepper';
 import { sectionLabel, shownSectionOf } from '../record';
 import { WorkspaceController } from './controller';
@@ -120,6 +121,15 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
     [controller, state, permissions.canManageBulletin, compact],
   );
 
+  const previewReports = useMemo(
+    () => ({
+      onSectionVisible: (id: string) => controller.previewScrolledTo(id),
+      onSlideChange: (slide: number) => controller.setCurrentSlide(slide),
+      onDeckMetadata: (meta: DeckMetadata) => controller.setDeckMetadata(meta),
+    }),
+    [controller],
+  );
+
   if (state.loading) return <Loading />;
 
   return (
@@ -181,9 +191,16 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
           {(!compact || previewView) && (
             <section className="workspace__preview card" aria-label={t('bulletin.previewTitle')}>
               <h2 className="workspace__region-title">{t('bulletin.previewTitle')}</h2>
-              <p className="muted" data-testid="preview-section">
-                {selectedLabel}
-              </p>
+              <DeckPreview
+                record={record}
+                selectedSection={state.selectedSection}
+                selectRequest={state.scrollRequest}
+                requestedSlide={state.slideRequest}
+                busySection={state.busySection}
+                playlistRefresh={state.playlistRefresh}
+                narrow={compact}
+                {...previewReports}
+              />
             </section>
           )}
         </div>

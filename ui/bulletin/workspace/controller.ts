@@ -16,6 +16,7 @@ import {
   type RecordStores,
   setField,
 } from '../record';
+import type { DeckMetadata } from '../preview';
 import { AutoSaver } from './autosave';
 import type { Clock } from './clock';
 import { DraftStore, type KeyValueStore, mergeDraft } from './drafts';
@@ -391,7 +392,16 @@ export class WorkspaceController {
   }
 
   setCurrentSlide(slide: number): void {
-    this.update({ currentSlide: slide });
+    if (slide !== this.state.currentSlide) this.update({ currentSlide: slide });
+  }
+
+  /** Asks the preview to show a slide of the deck (and the stepper to follow its section). */
+  requestSlide(slide: number): void {
+    this.update({ slideRequest: { slide, counter: (this.state.slideRequest?.counter ?? 0) + 1 } });
+  }
+
+  setDeckMetadata(deckMetadata: DeckMetadata): void {
+    this.update({ deckMetadata });
   }
 
   setSuccess(key: string | null): void {

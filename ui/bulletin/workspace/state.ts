@@ -1,5 +1,6 @@
 // What the workspace screen draws: the state the controller keeps and every part changes
 // through its `update`.
+import type { DeckMetadata, RequestedSlide } from '../preview';
 import type { AnnouncementItem, BulletinRecord } from '../record';
 import type { BulletinListItem } from './service';
 
@@ -24,6 +25,10 @@ export interface WorkspaceState {
   currentSlide: number;
   /** Increased whenever the preview should scroll to the preview section. */
   scrollRequest: number;
+  /** A slide the preview is asked to show (cover editor, running slideshow). */
+  slideRequest: RequestedSlide | null;
+  /** What the preview's deck holds, for the slideshow start. */
+  deckMetadata: DeckMetadata | null;
   playlistRefresh: number;
   /** The outcome of a return from the video service's sign-in, kept for the worship step. */
   worshipSignInReturn: { outcome: string; reason: string | null } | null;
@@ -46,6 +51,8 @@ export const initialState: WorkspaceState = {
   stepIndex: 0,
   currentSlide: 1,
   scrollRequest: 0,
+  slideRequest: null,
+  deckMetadata: null,
   playlistRefresh: 0,
   worshipSignInReturn: null,
 };

@@ -7,6 +7,7 @@ import bulletinSections from './bulletin-sections';
 import bulletinWorkspace from './bulletin-workspace';
 import bulletinEditors from './bulletin-editors';
 import bulletinStepper from './bulletin-stepper';
+import bulletinPreview from './bulletin-preview';
 import errors from './errors';
 import errorsMore from './errors-more';
 import account from './account';
@@ -19,6 +20,7 @@ export const fragments = [
   bulletinWorkspace,
   bulletinEditors,
   bulletinStepper,
+  bulletinPreview,
   errors,
   errorsMore,
   account,

@@ -1,0 +1,3 @@
+// The deck preview of the workspace's right-hand column and the deck downloads.
+export { DeckPreview, type DeckPreviewProps, type RequestedSlide } from './DeckPreview';
+export type { DeckMetadata } from './deck';
