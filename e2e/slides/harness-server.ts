@@ -3,7 +3,7 @@
 import react from '@vitejs/plugin-react';
 import { createServer, type ViteDevServer } from 'vite';
 import { fileURLToPath } from 'node:url';
-import { woff2Only } from '../../ui/theme/woff2-only';
+import { woff2Only } from '../../ui/theme/woff2Only';
 
 export interface Harness {
   url(deck: string, slide: number): string;

@@ -3,7 +3,7 @@
 // e2e/slides/make-fixtures.mjs) for a person to compare; the test compares only our own drawing.
 import { expect, test } from '@playwright/test';
 import { startHarness, type Harness } from '../slides/harness-server';
-import { SAMPLE_SLIDES } from '../slides/sample-slides.mjs';
+import { CHURCH_SLIDES, SAMPLE_SLIDES } from '../slides/sample-slides.mjs';
 
 let harness: Harness;
 test.beforeAll(async () => {
@@ -11,9 +11,15 @@ test.beforeAll(async () => {
 });
 test.afterAll(async () => harness?.close());
 
-for (const [i, name] of SAMPLE_SLIDES.entries()) {
+const cases = [
+  ...SAMPLE_SLIDES.map((name, i) => ({ name, deck: 'sample.pptx', position: i + 1 })),
+  // The church's template composed for a fully filled bulletin.
+  ...CHURCH_SLIDES.map(({ name, position }) => ({ name: `church-${name}`, deck: 'church.pptx', position })),
+];
+
+for (const { name, deck, position } of cases) {
   test(`slide "${name}" draws like its reference`, async ({ page }) => {
-    await page.goto(harness.url(`/e2e/slides/fixtures/sample.pptx`, i + 1));
+    await page.goto(harness.url(`/e2e/slides/fixtures/${deck}`, position));
     await page.locator('body[data-ready="true"]').waitFor();
     await expect(page.locator('.slide-frame')).toHaveScreenshot(`${name}.png`, { maxDiffPixelRatio: 0.01 });
   });

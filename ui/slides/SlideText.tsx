@@ -62,7 +62,7 @@ function ParagraphBlock({ paragraph, role, scale }: { paragraph: Paragraph; role
       lineHeight: paragraph.lineSpacing !== 1 ? paragraph.lineSpacing : 1.15,
     };
     return (
-      <div className="slide-row" style={style}>
+      <div className="slide-row slide-row-weekly" style={style}>
         <span>{runs(left, scale, 1)}</span>
         <span>{runs(right, scale, 1)}</span>
       </div>
