@@ -195,6 +195,11 @@ export interface FamilyOrderInput {
   readonly announcementCategories?: ReadonlyMap<string, string>;
   /** Theme category (or alias) → its section, or null for an ordinary category. */
   readonly themeCategorySection?: (category: string) => string | null;
+  /**
+   * Custom sections that stand before the section following them rather than after the one
+   * before (those placed in front of the announcements): they move with the section after them.
+   */
+  readonly customLeadsNext?: (sectionId: string) => boolean;
 }
 
 /** The new order of slide paths, or undefined when nothing may change. */
@@ -223,15 +228,29 @@ export function familyTimeOrder(pkg: OpenPackage, input: FamilyOrderInput): stri
   const leadingCustom: string[] = [];
   const groups = new Map<string, string[]>();
   let lastNonCustom: string | undefined;
+  let leadingNext: string[] = [];
+  const leadsNext = input.customLeadsNext ?? (() => false);
   for (let i = start; i < end; i++) {
     const id = sections[i];
     if (id === 'family_time') {
       familySlides.push(paths[i]);
       continue;
     }
-    const key = id.startsWith('custom:') ? lastNonCustom : (lastNonCustom = id);
-    if (key === undefined) leadingCustom.push(paths[i]);
-    else groups.set(key, [...(groups.get(key) ?? []), paths[i]]);
+    const custom = id.startsWith('custom:');
+    if (custom && leadsNext(id)) {
+      leadingNext.push(paths[i]);
+      continue;
+    }
+    const key = custom ? lastNonCustom : (lastNonCustom = id);
+    const slides = custom ? [paths[i]] : [...leadingNext, paths[i]];
+    if (!custom) leadingNext = [];
+    if (key === undefined) leadingCustom.push(...slides);
+    else groups.set(key, [...(groups.get(key) ?? []), ...slides]);
+  }
+  // Nothing followed them: they stay with the section before them.
+  if (leadingNext.length) {
+    if (lastNonCustom === undefined) leadingCustom.push(...leadingNext);
+    else groups.get(lastNonCustom)!.push(...leadingNext);
   }
   const ordered: string[] = [];
   for (const id of input.familyOrder) {

@@ -4,6 +4,7 @@
 // package passes from step to step and is written once.
 import {
   effectiveFamilyOrder,
+  normaliseCustomSections,
   readBirthdayNames,
   themeCategorySection,
   type BulletinRecord,
@@ -70,6 +71,12 @@ async function birthdayPackage(
 }
 
 function orderFamily(pkg: OpenPackage, b: BulletinRecord, announcementIds: readonly string[]): void {
+  // A custom section placed in front of the announcements moves with them, as the stepper shows it.
+  const beforeAnnouncements = new Set(
+    normaliseCustomSections(b.customSlides)
+      .filter((c) => c.afterSectionId === 'announcements_group')
+      .map((c) => `custom:${c.id}`),
+  );
   const familyOrder = effectiveFamilyOrder(
     b.familySectionOrder,
     announcementIds.map((id) => `announcement:${id}`),
@@ -79,6 +86,7 @@ function orderFamily(pkg: OpenPackage, b: BulletinRecord, announcementIds: reado
     familyOrder,
     announcementCategories: new Map((b.announcements ?? []).map((a) => [a.id, a.category])),
     themeCategorySection,
+    customLeadsNext: (id) => beforeAnnouncements.has(id),
   });
   const current = listSlides(pkg).map((s) => s.slidePath);
   if (order && order.some((path, i) => path !== current[i])) reorderSlides(pkg, order);
