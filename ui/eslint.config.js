@@ -6,7 +6,7 @@ import importX, { createNodeResolver } from 'eslint-plugin-import-x';
 // Who may import whom (ui/README.md explains the order). A folder imports only the folders
 // of its row, and only through their index.ts; the composition root (main.tsx, screens.tsx)
 // imports every folder the same way. Rows for folders that do not exist yet are ready for
-// them. Cycles are checked apart from this table (scripts/check-cycles.mjs).
+// them. Cycles are checked apart from this table (scripts/checkCycles.mjs).
 const BASE = ['api', 'i18n', 'theme'];
 const FEATURE = [...BASE, 'frame', 'account'];
 export const LAYERS = {
@@ -103,7 +103,7 @@ const pageIoProperties = [
     [...PAGE_IO, 'open'].map((property) => ({ object, property, message: ioMessage })),
   ),
 ];
-const IO_EXCEPTIONS = ['api/**', 'theme/theme.ts', 'i18n/language-state.ts', ...TESTS];
+const IO_EXCEPTIONS = ['api/**', 'theme/theme.ts', 'i18n/languageState.ts', ...TESTS];
 
 // Files past this length ask to be split; the ones listed were longer when the limit came.
 const MAX_LINES = 300;

@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
-import { woff2Only } from './theme/woff2-only';
+import { woff2Only } from './theme/woff2Only';
 
 // The backend address is fixed at build time; the interface served by the service itself
 // uses its own origin (see ui/api).

@@ -6,7 +6,7 @@ import { fileURLToPath } from 'node:url';
 import { woff2Only } from '../../ui/theme/woff2Only';
 
 export interface Harness {
-  url(deck: string, slide: number): string;
+  url(deck: string, slide: number, edit?: boolean): string;
   close(): Promise<void>;
 }
 
@@ -28,7 +28,8 @@ export async function startHarness(): Promise<Harness> {
   const address = server.httpServer!.address();
   const port = typeof address === 'object' && address ? address.port : 0;
   return {
-    url: (deck, slide) => `http://127.0.0.1:${port}/e2e/slides/harness.html?deck=${encodeURIComponent(deck)}&slide=${slide}`,
+    url: (deck, slide, edit) =>
+      `http://127.0.0.1:${port}/e2e/slides/harness.html?deck=${encodeURIComponent(deck)}&slide=${slide}${edit ? '&edit' : ''}`,
     close: () => server.close(),
   };
 }

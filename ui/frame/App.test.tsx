@@ -3,9 +3,9 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { setLanguage } from '../i18n';
 import type { Role } from './user';
-import { setWindowWidth, testUser } from './test-support';
+import { setWindowWidth, testUser } from './testing';
 import { FrameView } from './App';
-import type { ScreenRegistry } from './screen-props';
+import type { ScreenRegistry } from './screenProps';
 import { SessionContext, signedOutSession, sessionFieldsFor, type Session } from './session';
 
 // Stand-ins that name themselves, so the test sees which screen the frame chose.

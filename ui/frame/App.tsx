@@ -8,7 +8,7 @@ import { whenIdle } from './idle';
 import { NavBar } from './NavBar';
 import { FrameProvider, useFrame } from './navigation';
 import { usePeriodicRefresh } from './rotation';
-import type { FrameParts, ScreenRegistry } from './screen-props';
+import type { FrameParts, ScreenRegistry } from './screenProps';
 import { LoadingStatus, ScreenBoundary, ScreenSlot } from './ScreenSlot';
 import { SignedOutSessionProvider, useSession } from './session';
 import { titleKey } from './titles';

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { chooseScreen, hasSeveralPages, mustLeavePage, type AccessSession } from './access';
 import { PAGE_IDS, type Route } from './route';
 import { permissionsFor, type Role } from './user';
-import { testUser } from './test-support';
+import { testUser } from './testing';
 
 const signedIn = (role: Role): AccessSession => ({
   user: testUser(role),

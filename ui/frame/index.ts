@@ -17,4 +17,4 @@ export type {
   ScreenRegistry,
   SlideshowScreenProps,
   WorshipSongsScreenProps,
-} from './screen-props';
+} from './screenProps';

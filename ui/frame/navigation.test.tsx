@@ -2,7 +2,7 @@
 import { act, cleanup, render } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { FrameProvider, useFrame, type Frame } from './navigation';
-import { setWindowWidth } from './test-support';
+import { setWindowWidth } from './testing';
 
 function renderFrame(width: number) {
   setWindowWidth(width);

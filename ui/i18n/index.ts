@@ -2,12 +2,12 @@
 import { useCallback, useSyncExternalStore } from 'react';
 import { fragments } from './messages';
 import { buildTables, translateIn, type MessageValues } from './tables';
-import { currentLanguage, subscribeLanguage } from './language-state';
+import { currentLanguage, subscribeLanguage } from './languageState';
 import type { MessageKey } from './keys';
 import type { Language } from './languages';
 
 export { LANGUAGES, initialLanguage, isLanguage, type Language } from './languages';
-export { currentLanguage, setLanguage, subscribeLanguage, applyDocumentLanguage } from './language-state';
+export { currentLanguage, setLanguage, subscribeLanguage, applyDocumentLanguage } from './languageState';
 export type { MessageKey, StaticMessageKey, DynamicMessageKey } from './keys';
 export type { MessageValues } from './tables';
 export type { MessageFragment, MessageTree } from './messages/fragment';

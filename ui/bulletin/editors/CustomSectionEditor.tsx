@@ -4,7 +4,7 @@ import { useTranslate } from '../../i18n';
 import { customItemId, type CustomSection } from '../record';
 import { CommittedText } from './CommittedText';
 import type { BulletinEditing } from './context';
-import { MAX_CUSTOM_BODY, MAX_CUSTOM_TITLE, renameCustomSection, setCustomSectionBody } from './custom-section';
+import { MAX_CUSTOM_BODY, MAX_CUSTOM_TITLE, renameCustomSection, setCustomSectionBody } from './customSection';
 
 /** Changes customSlides in memory, then sends the whole array; a failure leaves the change. */
 export async function writeCustomSlides(editing: BulletinEditing, customSlides: CustomSection[]): Promise<boolean> {

@@ -4,7 +4,7 @@ import { useTranslate } from '../../i18n';
 import { CommittedText } from './CommittedText';
 import type { BulletinEditing } from './context';
 import { Hint } from './controls';
-import { DEFAULT_DOXOLOGY_VIDEO_ID, parseVideoId, watchLink } from './video-id';
+import { DEFAULT_DOXOLOGY_VIDEO_ID, parseVideoId, watchLink } from './videoId';
 
 export function DoxologyField({ editing }: { readonly editing: BulletinEditing }) {
   const t = useTranslate();

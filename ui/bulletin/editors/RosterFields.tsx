@@ -12,7 +12,7 @@ import {
   sameNames,
   shownTitle,
   type ShownTitle,
-} from './roster-names';
+} from './rosterNames';
 
 interface NameListProps {
   readonly label: string;

@@ -3,7 +3,7 @@
 import { useTranslate } from '../../i18n';
 import type { BulletinEditing } from './context';
 import { SelectField } from './controls';
-import { chooseChapter, chooseEndVerse, chooseStartVerse, pickerModel } from './scripture-reference';
+import { chooseChapter, chooseEndVerse, chooseStartVerse, pickerModel } from './scriptureReference';
 
 export function ScripturePicker({ editing }: { readonly editing: BulletinEditing }) {
   const t = useTranslate();

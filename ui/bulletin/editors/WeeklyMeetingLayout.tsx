@@ -14,7 +14,7 @@ import {
   shownLayout,
   templateLabel,
   templateUpload,
-} from './weekly-meeting';
+} from './weeklyMeeting';
 
 /** A file that is named as a presentation and whose slides are well-formed. */
 export async function isUsableTemplate(file: File): Promise<boolean> {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { SCRIPTURE_BOOKS, findBook } from './scripture-books';
+import { SCRIPTURE_BOOKS, findBook } from './scriptureBooks';
 import {
   chooseChapter,
   chooseEndVerse,
@@ -8,7 +8,7 @@ import {
   parseReference,
   pickerModel,
   readReference,
-} from './scripture-reference';
+} from './scriptureReference';
 
 describe('book list', () => {
   it('holds the 66 books with King James chapter and verse totals', () => {

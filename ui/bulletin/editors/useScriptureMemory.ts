@@ -4,7 +4,7 @@
 import { useEffect, useRef } from 'react';
 import { backendRequest, localStore, readJson } from '../../api';
 import type { BulletinEditing } from './context';
-import { pruneScriptureMemory, rememberScripture, scriptureToRestore, type ScriptureChoice } from './scripture-memory';
+import { pruneScriptureMemory, rememberScripture, scriptureToRestore, type ScriptureChoice } from './scriptureMemory';
 
 let pruned = false;
 

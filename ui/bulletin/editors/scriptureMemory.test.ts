@@ -6,7 +6,7 @@ import {
   rememberScripture,
   scriptureToRestore,
   type KeyValueStore,
-} from './scripture-memory';
+} from './scriptureMemory';
 
 class MapStore implements KeyValueStore {
   readonly map = new Map<string, string>();

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { CustomSection } from '../record';
-import { renameCustomSection, setCustomSectionBody } from './custom-section';
-import { DEFAULT_DOXOLOGY_VIDEO_ID, parseVideoId } from './video-id';
-import { addTemplate, chooseLayout, shownLayout, templateLabel, templateUpload } from './weekly-meeting';
+import { renameCustomSection, setCustomSectionBody } from './customSection';
+import { DEFAULT_DOXOLOGY_VIDEO_ID, parseVideoId } from './videoId';
+import { addTemplate, chooseLayout, shownLayout, templateLabel, templateUpload } from './weeklyMeeting';
 
 describe('custom sections', () => {
   const sections: CustomSection[] = [

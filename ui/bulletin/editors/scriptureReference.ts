@@ -2,7 +2,7 @@
 // text in the record. Reading clamps it to what the chosen book really has, so a stale or
 // hand-typed reference still shows as the nearest valid passage; writing always produces
 // the canonical form.
-import { SCRIPTURE_BOOKS, findBook, type ScriptureBook } from './scripture-books';
+import { SCRIPTURE_BOOKS, findBook, type ScriptureBook } from './scriptureBooks';
 
 export interface VerseRange {
   readonly chapter: number;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { composePerson, joinNames, nameRows, parsePerson, sameNames, shownTitle, splitNames } from './roster-names';
+import { composePerson, joinNames, nameRows, parsePerson, sameNames, shownTitle, splitNames } from './rosterNames';
 
 describe('name lists', () => {
   it('splits at line breaks, ASCII and full-width commas and ideographic commas, keeping 8', () => {
