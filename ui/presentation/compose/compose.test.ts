@@ -136,6 +136,8 @@ describe('surviving template slides', { timeout: 60_000 }, () => {
       return slides.slice(slides.indexOf('18') + 1, slides.indexOf('28'));
     };
     expect(await family({ customSlides })).toEqual(['19', '20', '+:custom:c1', '24', '+:custom:c2', '25']);
+    const hidden = { customSlides, hiddenSections: [...hiddenSections, 'custom:c1'] };
+    expect(await family(hidden)).toEqual(['19', '20', '24', '+:custom:c2', '25']);
     // Birthday first: each custom section keeps its place, the one before the announcements
     // moves with them (as the stepper lists it) rather than staying behind the birthday slide.
     const birthdayFirst = { familySectionOrder: ['birthday', 'offering', 'announcements_group'], customSlides };

@@ -143,7 +143,7 @@ export async function composeBulletinDeck(
   }
 
   insertThemeSlides(pkg, themeItems(b, options, deps.customThemeTitles));
-  insertCustomSlides(pkg, b, announcementIds);
+  insertCustomSlides(pkg, b, announcementIds, options);
   deleteSlides(pkg, deletions.map(templateSlidePath));
 
   const merge = await mergeSectionPackages(pkg, b, packages, announcementIds);

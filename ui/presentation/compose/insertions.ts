@@ -116,8 +116,18 @@ const GROUP_MEMBERS: Readonly<Record<string, readonly string[]>> = {
 };
 
 /** Inserts each custom section's slide after the section it follows; unplaceable ones are skipped. */
-export function insertCustomSlides(pkg: OpenPackage, b: BulletinRecord, announcementIds: readonly string[]): void {
-  const customs = normaliseCustomSections(b.customSlides);
+export function insertCustomSlides(
+  pkg: OpenPackage,
+  b: BulletinRecord,
+  announcementIds: readonly string[],
+  options: ComposeOptions = {},
+): void {
+  // A hidden custom section is left out like any hidden section (its slide is made only from
+  // slide 25, so the deletion of template slides would not reach it).
+  const hidden = hiddenSet(b);
+  const customs = normaliseCustomSections(b.customSlides).filter(
+    (c) => options.retainHiddenSections || !hidden.has(`custom:${c.id}`),
+  );
   if (!customs.length || !pkg.has(ANNOUNCEMENT_SLIDE)) return;
   const pathAt = new Map(listSlides(pkg).map((s) => [s.index, s.slidePath]));
   const deck = deckPlanOf(pkg, announcementIds).slides.map((s) => ({
