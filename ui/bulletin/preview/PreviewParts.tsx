@@ -1,6 +1,7 @@
 // Small pieces of the preview: its loading and failure lines, and what stands on a slide
 // (hidden badge, the worship and doxology players' places, the last-lyrics marker).
 import type { ReactNode } from 'react';
+import { revealSavedFile } from '../../api';
 import { firstSlideOfSection, firstWorshipSlide, worshipSlides, type DeckPlan } from '../../presentation';
 import { useTranslate } from '../../i18n';
 import type { BulletinRecord } from '../record';
@@ -58,5 +59,15 @@ export function SlideBadges(props: {
         <p className="deck-preview__marker muted">{t('bulletin.worshipLastLyricsSlide')}</p>
       )}
     </>
+  );
+}
+
+/** Shows a saved download in the system's file manager. */
+export function RevealButton({ path }: { readonly path: string }) {
+  const t = useTranslate();
+  return (
+    <button type="button" className="button button--ghost reveal-download" onClick={() => void revealSavedFile(path)}>
+      {t('bulletin.revealDownload')}
+    </button>
   );
 }

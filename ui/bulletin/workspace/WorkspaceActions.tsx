@@ -3,6 +3,7 @@
 import { createPortal } from 'react-dom';
 import { MOBILE_MENU_MOUNT_ID, useFrame } from '../../frame';
 import { useTranslate } from '../../i18n';
+import { DownloadMenu } from '../preview';
 import type { WorkspaceController } from './controller';
 import type { WorkspaceState } from './state';
 
@@ -17,20 +18,34 @@ export function WorkspaceActions({
 }) {
   const t = useTranslate();
   const { compact, closeDrawer } = useFrame();
-  if (!canManage) return null;
+  const record = state.record;
+  if (!record && !canManage) return null;
 
   const buttons = (
-    <button
-      type="button"
-      className="button button--primary"
-      disabled={state.saving}
-      onClick={() => {
-        closeDrawer();
-        void controller.createNext();
-      }}
-    >
-      {t('bulletin.create')}
-    </button>
+    <>
+      {record && (
+        <DownloadMenu
+          record={record}
+          onAction={closeDrawer}
+          onStart={() => controller.showError(null)}
+          onError={(text) => controller.downloadFailed(text)}
+          onSuccess={(text, path) => controller.downloadSaved(text, path)}
+        />
+      )}
+      {canManage && (
+        <button
+          type="button"
+          className="button button--primary"
+          disabled={state.saving}
+          onClick={() => {
+            closeDrawer();
+            void controller.createNext();
+          }}
+        >
+          {t('bulletin.create')}
+        </button>
+      )}
+    </>
   );
 
   if (!compact) {
@@ -41,7 +56,7 @@ export function WorkspaceActions({
     );
   }
   const mount = document.getElementById(MOBILE_MENU_MOUNT_ID);
-  if (!mount || (!state.record && !canManage)) return null;
+  if (!mount) return null;
   return createPortal(
     <section className="workspace__drawer-actions stack" aria-label={t('bulletin.mobileMenuTitle')}>
       <h3 className="drawer__heading">{t('bulletin.mobileMenuTitle')}</h3>

@@ -5,7 +5,7 @@ import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'reac
 import { useFrame, useSession } from '../../frame';
 import { type MessageKey, useTranslate } from '../../i18n';
 import { SectionEditor } from '../editors';
-import { DeckPreview, type DeckMetadata } from '../preview';
+import { DeckPreview, RevealButton, type DeckMetadata } from '../preview';
 import { Stepper } from '../stepper';
 import { sectionLabel, shownSectionOf } from '../record';
 import { WorkspaceController } from './controller';
@@ -163,6 +163,9 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
       {state.successLine && (
         <p className="workspace__success" role="status">
           {t(state.successLine as MessageKey)}
+          {state.savedDownload?.line === state.successLine && (
+            <RevealButton path={state.savedDownload.path} />
+          )}
         </p>
       )}
 

@@ -199,7 +199,25 @@ export class WorkspaceController {
   setField<K extends FieldName>(name: K, value: BulletinRecord[K]): void {
     const record = this.state.record;
     if (!record) return;
-    this.changeRecord(setField(record, name, value, this.deps.stores?.() ?? {}));
+    const next = setField(record, name, value, this.deps.stores?.() ?? {});
+    this.changeRecord(next);
+    this.persistDroppedSlides(record, next);
+  }
+
+  /**
+   * A change that made a section's replacement slides or slide text edits stale drops them;
+   * the automatic save never sends those two fields, so the drop is written here, or the old
+   * slides would come back with the next reload.
+   */
+  private persistDroppedSlides(before: BulletinRecord, after: BulletinRecord): void {
+    const droppedKey = Object.keys(before.sectionPptxOverrides).some((key) => !(key in after.sectionPptxOverrides));
+    const droppedText = after.slideTextOverrides.length < before.slideTextOverrides.length;
+    if (!this.deps.canManage() || (!droppedKey && !droppedText)) return;
+    const { sectionPptxOverrides, slideTextOverrides } = after;
+    this.writes
+      .patch({ sectionPptxOverrides, slideTextOverrides })
+      .then((answer) => this.acceptRecord(answer))
+      .catch(() => undefined); // a failure leaves the drop in memory; the next drop sends it again
   }
 
   /** Opens the bulletin of that date when the list has one other than the open one. */
@@ -398,6 +416,16 @@ export class WorkspaceController {
   /** Asks the preview to show a slide of the deck (and the stepper to follow its section). */
   requestSlide(slide: number): void {
     this.update({ slideRequest: { slide, counter: (this.state.slideRequest?.counter ?? 0) + 1 } });
+  }
+
+  /** A download failed: its text in the error line, and no older success beside it. */
+  downloadFailed(text: string): void {
+    this.update({ errorLine: text, successLine: null, savedDownload: null });
+  }
+
+  /** A download was saved (the host reports the path) or handed to the browser. */
+  downloadSaved(text: string, path: string | null): void {
+    this.update({ successLine: text, savedDownload: path ? { line: text, path } : null });
   }
 
   setDeckMetadata(deckMetadata: DeckMetadata): void {

@@ -19,6 +19,8 @@ export interface WorkspaceState {
   errorLine: string | null;
   /** A message key, shown until another operation replaces it. */
   successLine: string | null;
+  /** A downloaded file the host saved, offered to reveal while its success line shows. */
+  savedDownload: { line: string; path: string } | null;
   selectedSection: string;
   previewSection: string;
   stepIndex: number;
@@ -46,6 +48,7 @@ export const initialState: WorkspaceState = {
   busySection: null,
   errorLine: null,
   successLine: null,
+  savedDownload: null,
   selectedSection: 'cover',
   previewSection: 'cover',
   stepIndex: 0,
