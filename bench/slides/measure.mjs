@@ -44,6 +44,9 @@ try {
       `  stepping without preloading (package open): median ${fmt(f.cold.median)}, p95 ${fmt(f.cold.p95)}; ` +
         `spinners: ${f.coldSpinners}`,
     );
+    console.log(
+      `  floor, the same key press changing one line of text: median ${fmt(f.floor.median)}, p95 ${fmt(f.floor.p95)}`,
+    );
   } finally {
     await browser.close();
   }

@@ -124,6 +124,22 @@ async function stepThrough(deck: Uint8Array, preload: boolean) {
   return { times: stats(times), spinners };
 }
 
+/** The same key press changing one line of text: what any frame costs on this machine now. */
+async function frameFloor() {
+  const line = document.createElement('p');
+  document.body.appendChild(line);
+  const times: number[] = [];
+  for (let i = 1; i < SLIDES; i++) {
+    await painted();
+    const start = performance.now();
+    window.addEventListener('keydown', () => (line.textContent = `Slide ${i}`), { once: true });
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight' }));
+    times.push((await painted()) - start);
+  }
+  line.remove();
+  return stats(times);
+}
+
 async function firstPaints(deck: Uint8Array) {
   const reads: number[] = [];
   const paints: number[] = [];
@@ -167,6 +183,7 @@ window.runBench = async () => {
   const { read, firstPaint } = await firstPaints(deck.slice());
   const withPreload = await stepThrough(deck.slice(), true);
   const without = await stepThrough(deck.slice(), false);
+  const floor = await frameFloor();
   return {
     deckBytes: deck.length,
     slides: SLIDES,
@@ -177,6 +194,7 @@ window.runBench = async () => {
     spinners: withPreload.spinners,
     cold: without.times,
     coldSpinners: without.spinners,
+    floor,
   };
 };
 window.benchReady = true;
