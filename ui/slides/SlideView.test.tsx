@@ -117,6 +117,17 @@ describe('text editing', () => {
     second.stop();
   });
 
+  it('commits and clears every selection when the slide outside any element is pressed', () => {
+    const { calls, frame, stop } = view();
+    type(openEditor(), '+');
+    fireEvent.pointerDown(frame);
+    expect(calls.text).toHaveBeenCalledWith(0, { text: 'Hello\nworld+' });
+    expect(calls.shape).toHaveBeenLastCalledWith(undefined);
+    expect(calls.element).toHaveBeenLastCalledWith(undefined);
+    expect(calls.selection).toHaveBeenLastCalledWith(undefined);
+    stop();
+  });
+
   it('pastes rich text as plain text with line breaks', () => {
     const { calls, stop } = view();
     const editor = openEditor();
