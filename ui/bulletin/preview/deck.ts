@@ -1,10 +1,11 @@
 // The preview's deck and what the workspace learns from it.
 import {
   announcementsWithSlides,
-  buildDeckPlan,
   buildPreviewDeck,
+  deckPlanOf,
   firstSlideOfSection,
   hiddenSlidePositions,
+  loadCachedPackage,
   worshipSlides,
   type BuildDeps,
   type DeckPlan,
@@ -37,7 +38,8 @@ export function sameMetadata(a: DeckMetadata | null, b: DeckMetadata | null): bo
 export async function buildPreview(record: BulletinRecord, deps: BuildDeps): Promise<BuiltDeck> {
   const file = await buildPreviewDeck(record, deps);
   const ids = announcementsWithSlides(record, { retainHiddenSections: true, includeHiddenAnnouncements: true });
-  return { file, plan: await buildDeckPlan(file, ids.map((a) => a.id)) };
+  // The shared opening: the slide view reads its slides from the same one.
+  return { file, plan: deckPlanOf(await loadCachedPackage(file), ids.map((a) => a.id)) };
 }
 
 /** Announcement sections of theme-category items, by the section they belong to. */
