@@ -59,6 +59,14 @@ const std::vector<Flag>& flags() {
       {"--mail-dir", "PELORIN_MAIL_DIR", true,
        [](Command& c, const std::string& v) { c.settings.mail_dir = v; }},
       {"--ui", "PELORIN_UI", true, [](Command& c, const std::string& v) { c.settings.ui_dir = v; }},
+      {"--assets", "PELORIN_ASSETS", true,
+       [](Command& c, const std::string& v) { c.settings.assets_dir = v; }},
+      {"--sword-library", "PELORIN_SWORD_LIBRARY", true,
+       [](Command& c, const std::string& v) { c.settings.sword_library = v; }},
+      {"--scripture-en-module", "PELORIN_SCRIPTURE_EN_MODULE", true,
+       [](Command& c, const std::string& v) { c.settings.scripture_en_module = v; }},
+      {"--scripture-zh-module", "PELORIN_SCRIPTURE_ZH_MODULE", true,
+       [](Command& c, const std::string& v) { c.settings.scripture_zh_module = v; }},
       {"--time-zone", "PELORIN_TIME_ZONE", true,
        [](Command& c, const std::string& v) { c.settings.time_zone = v; }},
       {"--access-token-ttl", "PELORIN_ACCESS_TOKEN_TTL", true,
@@ -209,6 +217,16 @@ Command parse_command_line(const std::vector<std::string>& args, const Env& env)
   if (cmd.settings.database_url.empty()) {
     cmd.settings.database_url = "sqlite:" + (cmd.settings.data_dir / "pelorin.db").string();
   }
+  if (cmd.settings.assets_dir.empty()) {
+    // Built decks land in <build>/assets beside <build>/bin; an installed
+    // service keeps them the same way, one folder up from the binary.
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    cmd.settings.assets_dir =
+        (ec ? std::filesystem::path(".") : exe.parent_path().parent_path()) / "assets";
+  }
+  if (cmd.settings.sword_library.empty())
+    cmd.settings.sword_library = cmd.settings.data_dir / "sword";
   if (cmd.settings.threads == 0) {
     cmd.settings.threads = std::max(4u, 2 * std::thread::hardware_concurrency());
   }
@@ -247,6 +265,17 @@ Service options (each also as the PELORIN_ variable in brackets):
                           (PELORIN_HOST_ORIGIN; default pelorin://localhost)
   --ui DIR                serve the built interface from DIR at /, with the entry page
                           for unknown paths outside /v1/ (PELORIN_UI)
+  --assets DIR            the template deck, birthday and theme slides (template.pptx,
+                          birthday/01.pptx…12.pptx, themes/KEY.pptx) (PELORIN_ASSETS;
+                          default: the assets folder beside the binary's folder)
+  --sword-library DIR     Bible modules installed by the operator, in SWORD's layout
+                          (mods.d/, modules/), besides the system's (PELORIN_SWORD_LIBRARY;
+                          default DIR/sword of the data folder)
+  --scripture-en-module M English Bible module, by name or abbreviation
+                          (PELORIN_SCRIPTURE_EN_MODULE; default engWEB2015eb, the World
+                          English Bible; KJV for the King James Version)
+  --scripture-zh-module M Chinese Bible module (PELORIN_SCRIPTURE_ZH_MODULE; default none:
+                          scripture slides then get no Chinese pages)
   --smtp-url URL          send mail through this SMTP server, e.g. smtps://mail.example:465
                           (PELORIN_SMTP_URL); the password comes only from PELORIN_SMTP_PASSWORD
   --smtp-user NAME        SMTP user name (PELORIN_SMTP_USER)

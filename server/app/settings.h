@@ -22,6 +22,12 @@ struct Settings {
   std::string mail_from;
   std::filesystem::path mail_dir;
   std::filesystem::path ui_dir;
+  // The church's template decks (template.pptx, birthday/, themes/).
+  std::filesystem::path assets_dir;
+  // Bible modules of the operator's own, beside the system's SWORD library.
+  std::filesystem::path sword_library;
+  std::string scripture_en_module = "engWEB2015eb";  // World English Bible (Debian sword-text-web)
+  std::string scripture_zh_module;                   // none unless the operator installs one
   std::string time_zone;
   std::int64_t access_token_ttl_s = 3600;
   std::int64_t refresh_token_ttl_s = 30LL * 24 * 3600;

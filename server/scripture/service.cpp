@@ -1,0 +1,40 @@
+#include "scripture/service.h"
+
+#include "scripture/paging.h"
+
+namespace pelorin::server::scripture {
+
+ScriptureService::ScriptureService(Library& library, std::string english_module,
+                                   std::string chinese_module)
+    : library_(library), english_(std::move(english_module)), chinese_(std::move(chinese_module)) {}
+
+std::vector<std::string> verse_lines(const std::vector<Verse>& verses) {
+  std::vector<std::string> lines;
+  lines.reserve(verses.size());
+  for (std::size_t i = 0; i < verses.size(); ++i) {
+    const Verse& v = verses[i];
+    const bool new_chapter = i > 0 && verses[i - 1].chapter != v.chapter;
+    std::string number = std::to_string(v.verse);
+    if (new_chapter) number = std::to_string(v.chapter) + ":" + number;
+    lines.push_back(number + " " + v.text);
+  }
+  return lines;
+}
+
+Result<Json> ScriptureService::bodies(std::string_view book, std::string_view reference) {
+  const auto parsed = parse_passage(book, reference);
+  if (!parsed) return parsed.error();
+  const auto passage = resolve(*parsed, kjv_counts());
+  if (!passage) return passage.error();
+
+  Json chinese = Json::array();
+  for (const auto& page : page_verses(verse_lines(library_.read(chinese_, *passage)), kChineseBox))
+    chinese.push_back(join_verses(page));
+  Json english = Json::array();
+  for (const auto& page : page_verses(verse_lines(library_.read(english_, *passage)), kEnglishBox))
+    english.push_back(page);
+  if (chinese.empty() && english.empty()) return Err::not_found;
+  return Json{{"chinesePages", std::move(chinese)}, {"englishPages", std::move(english)}};
+}
+
+}  // namespace pelorin::server::scripture

@@ -1,0 +1,35 @@
+#pragma once
+// Scripture bodies for the scripture slides: the passage a bulletin names,
+// read from the English and the Chinese Bible module and cut into pages that
+// fit the slides.
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+#include "core/json.h"
+#include "scripture/bible.h"
+
+namespace pelorin::server::scripture {
+
+class ScriptureService {
+ public:
+  // Module names as the operator gave them (name or abbreviation); an empty
+  // or missing module simply gives no pages in its language.
+  ScriptureService(Library& library, std::string english_module, std::string chinese_module);
+
+  // {chinesePages: [page text], englishPages: [[verse line]]}. Errors:
+  // invalid_request for a book or reference that names no passage (see
+  // refusal_reason), not_found when neither module has any of it.
+  Result<Json> bodies(std::string_view book, std::string_view reference);
+
+ private:
+  Library& library_;
+  std::string english_;
+  std::string chinese_;
+};
+
+// "16 For God so loved…": each verse led by its number, and by chapter and
+// number where a passage moves into the next chapter.
+std::vector<std::string> verse_lines(const std::vector<Verse>& verses);
+
+}  // namespace pelorin::server::scripture
