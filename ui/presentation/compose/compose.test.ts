@@ -10,7 +10,7 @@ import { extractTexts, readSectionMarker } from '../slideXml';
 import { churchTemplate } from '../testing/churchTemplate';
 import { churchDeps, TEST_NOW, testBulletin } from '../testing/composition';
 import { problems } from '../testing';
-import { composeBulletinDeck } from './compose';
+import { buildSectionSourceDeck, composeBulletinDeck } from './compose';
 import type { SectionPackages } from './sectionPackages';
 import type { ComposeOptions } from './selection';
 
@@ -194,5 +194,16 @@ describe('announcements and section packages', { timeout: 60_000 }, () => {
       const embed = /r:embed="([^"]+)"/.exec(deck.text(copy.slidePath)!)![1];
       expect(parseRelationships(deck.text(relsPartName(copy.slidePath))).map((r) => r.id)).toContain(embed);
     }
+  });
+
+  it('builds the section source deck: every template slide filled, the passage paged, nothing removed', async () => {
+    const b = bulletin({ announcements: [announcement('a1'), announcement('a2')] });
+    const bodies = { chinesePages: ['1 太初有道', '2 這道太初與神同在'], englishPages: [['1 In the beginning']] };
+    const deps = { ...churchDeps({}, { fetchScriptureBodies: async () => bodies }), now: TEST_NOW };
+    const deck = await buildSectionSourceDeck(churchTemplate(), b, deps);
+    expect(deck.name).toBe('bulletin-section-source-2026-06-14.pptx');
+    const slides = await layout(deck);
+    expect(slides).toEqual([...range(1, 5), '+', ...range(6, 25), '+', ...range(26, 38)]);
+    expect(await slideTexts(deck, slides.indexOf('25') + 1)).toEqual(['T-a1', 'B-a1']);
   });
 });
