@@ -105,7 +105,11 @@ export function retainSlideModel(source: PptxSource, slidePath: string, xml?: st
   entry.users++;
   return () => {
     entry.users--;
-    if (!entry.users) trim();
+    if (entry.users) return;
+    // Shown once, its pictures have been painted; holding them decoded for longer only costs memory.
+    entry.images = undefined;
+    entry.decoded = undefined;
+    trim();
   };
 }
 
