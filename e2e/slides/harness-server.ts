@@ -14,6 +14,8 @@ export async function startHarness(): Promise<Harness> {
   const server: ViteDevServer = await createServer({
     root: fileURLToPath(new URL('../..', import.meta.url)),
     configFile: false,
+    // Its own dependency cache, so a benchmark serving the same tree at the same time does not race it.
+    cacheDir: 'node_modules/.vite-slides-harness',
     logLevel: 'error',
     plugins: [react(), woff2Only()],
     define: { __PELORIN_API_BASE__: '""', __PELORIN_VERSION__: '"test"' },
