@@ -43,6 +43,10 @@ test.describe('editing in place', () => {
     const editor = page.getByRole('textbox');
     await expect(editor).toBeFocused();
     await page.keyboard.type('!');
+    // The caret was reported where the click put it, then after the typed character.
+    await expect
+      .poll(async () => ((await calls(page, 'textSelection')) as [{ start: number; end: number }][]).map((c) => c[0].start))
+      .toEqual(expect.arrayContaining([0, 6, 7]));
     await page.keyboard.press('Control+Enter');
     await expect(editor).toHaveCount(0);
     expect(await calls(page, 'shapeText')).toEqual([[0, { text: 'Sunday! Service' }]]);
