@@ -22,7 +22,7 @@ import {
   reapplyScriptureOverrides,
   type FetchScriptureBodies,
 } from './scripture';
-import { mergeInto, mergeSectionPackages, type SectionPackages } from './sectionPackages';
+import { mergeInto, mergeOverSlide, mergeSectionPackages, type SectionPackages } from './sectionPackages';
 import { announcementsWithSlides, deletionSet, hiddenSet, type ComposeOptions } from './selection';
 
 /** What the composition asks of the outside world. */
@@ -138,7 +138,7 @@ export async function composeBulletinDeck(
   if (!deletions.includes(24)) {
     const { month, names } = readBirthdayNames(b.birthdayMonth, b.birthdayNames, b.serviceDate, deps.now);
     const birthday = await birthdayPackage(month, packages, deps);
-    if (birthday) pkg = await mergeInto(pkg, { slideInFiles: [24], miniPptx: birthday });
+    if (birthday) pkg = await mergeOverSlide(pkg, 24, birthday);
     reapply(pkg, { slideNumber: 24, birthdayNames: (names[String(month)] ?? '').trim() });
   }
 

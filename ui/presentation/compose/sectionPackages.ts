@@ -11,7 +11,7 @@ import {
   type BulletinRecord,
 } from '../../bulletin/record/index';
 import { readMarkers } from '../deckPlan';
-import { applyMiniPresentations, extractSlidesByIndex, type MergeEntry } from '../merge';
+import { applyMiniPresentations, extractSlidesByIndex, MergeContext, type MergeEntry } from '../merge';
 import { OpenPackage, type PptxSource } from '../package';
 import { listSlides } from '../slides';
 import { writeSectionMarker } from '../slideXml';
@@ -127,4 +127,18 @@ export function restoreMarkers(pkg: OpenPackage, markers: ReadonlyMap<number, st
 /** Merges one package over (or after) template slides of an opened deck. */
 export async function mergeInto(pkg: OpenPackage, entry: MergeEntry): Promise<OpenPackage> {
   return OpenPackage.fromBytes(await applyMiniPresentations(pkg.toBytes(), [entry]), pkg.name);
+}
+
+/**
+ * Replaces one template slide by a package: a one-slide package (a month's birthday slide) is
+ * imported into the opened deck directly, saving a write and a read of the whole deck; any
+ * other goes through the full merge.
+ */
+export async function mergeOverSlide(pkg: OpenPackage, slideNumber: number, mini: PptxSource): Promise<OpenPackage> {
+  const opened = await OpenPackage.open(mini);
+  const slides = listSlides(opened);
+  const target = `ppt/slides/slide${slideNumber}.xml`;
+  if (slides.length !== 1 || !pkg.has(target)) return mergeInto(pkg, { slideInFiles: [slideNumber], miniPptx: mini });
+  new MergeContext(pkg, opened).importSlide(slides[0].slidePath, target);
+  return pkg;
 }
