@@ -20,7 +20,7 @@ const pending = () => Promise.resolve({ default: PendingScreen });
 // The workspace is also fetched ahead of time once someone is signed in.
 const loadWorkspace = () => import('./bulletin').then((m) => ({ default: m.WorkspaceScreen }));
 
-export const screens: ScreenRegistry = {
+const screens: ScreenRegistry = {
   bulletin: lazy(loadWorkspace),
   admin: lazy(() => import('./admin').then((m) => ({ default: m.AdminScreen }))),
   settings: lazy<ComponentType>(pending),
@@ -29,8 +29,12 @@ export const screens: ScreenRegistry = {
   'message-invite': lazy<ComponentType<InviteScreenProps>>(pending),
   'bulletin-section-invite': lazy<ComponentType<InviteScreenProps>>(pending),
   'worship-songs': lazy<ComponentType<WorshipSongsScreenProps>>(pending),
-  'slideshow-presenter': lazy<ComponentType<SlideshowScreenProps>>(pending),
-  'slideshow-projector': lazy<ComponentType<SlideshowScreenProps>>(pending),
+  'slideshow-presenter': lazy<ComponentType<SlideshowScreenProps>>(() =>
+    import('./slideshow').then((m) => ({ default: m.PresenterScreen })),
+  ),
+  'slideshow-projector': lazy<ComponentType<SlideshowScreenProps>>(() =>
+    import('./slideshow').then((m) => ({ default: m.ProjectorScreen })),
+  ),
 };
 
 export const frameParts: FrameParts = {

@@ -11,10 +11,10 @@ export interface AuthFields {
 
 export const EMPTY_FIELDS: AuthFields = { email: '', password: '', confirm: '', firstName: '', lastName: '' };
 
-export const MIN_PASSWORD = 8;
+const MIN_PASSWORD = 8;
 
 // Characters as the service counts them: an emoji is one, not two UTF-16 halves.
-export function passwordLength(password: string): number {
+function passwordLength(password: string): number {
   return Array.from(password).length;
 }
 

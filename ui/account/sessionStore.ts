@@ -12,7 +12,7 @@ const ENTRIES = {
 type Entry = keyof typeof ENTRIES;
 
 const ONE_YEAR_S = 31_536_000;
-export const RENEW_AHEAD_MS = 60_000;
+const RENEW_AHEAD_MS = 60_000;
 
 function cookieJar(): Document | null {
   return typeof document === 'undefined' ? null : document;

@@ -6,7 +6,7 @@ import type { StatusLines } from './statusLines';
 import { UsersTab } from './UsersTab';
 import './admin.css';
 
-export type AdminTab = 'bulletins' | 'users';
+type AdminTab = 'bulletins' | 'users';
 
 const TABS = [
   ['bulletins', 'admin.tabBulletins'],

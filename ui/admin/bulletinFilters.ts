@@ -34,7 +34,7 @@ export function restoreBulletinItem(value: unknown): BulletinListItem | null {
 }
 
 // Year and month of a YYYY-MM-DD date with a real month; null otherwise.
-export function yearMonthOf(serviceDate: string): { year: string; month: number } | null {
+function yearMonthOf(serviceDate: string): { year: string; month: number } | null {
   const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(serviceDate.trim());
   if (!match) return null;
   const month = Number(match[2]);

@@ -2,7 +2,7 @@ import { readSetting, writeSetting } from './storage';
 
 // The session lives in ui/account; the request layer only needs these three answers from
 // it, handed over at start so that this layer depends on no screen code.
-export interface SessionCredentials {
+interface SessionCredentials {
   // The stored access token while it is still valid, else null.
   validAccessToken(): string | null;
   hasRefreshToken(): boolean;

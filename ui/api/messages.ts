@@ -79,7 +79,7 @@ export const BUILT_IN_ERROR_TEXTS: Readonly<Record<string, string>> = {
 export type MessageLookup = (key: `errors.${string}`) => string;
 
 // A transport's own words for "the network is down" count as that code.
-export function errorCodeOf(codeOrMessage: string): string {
+function errorCodeOf(codeOrMessage: string): string {
   if (/^failed to fetch$/i.test(codeOrMessage) || codeOrMessage === 'NetworkError') return 'network_error';
   return codeOrMessage;
 }

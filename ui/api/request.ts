@@ -2,7 +2,7 @@ import { fullUrl } from './base';
 import { sessionCredentials, tokenForRequest } from './credentials';
 import { rawFetch } from './transport';
 
-export const CLIENT_MARKER = 'pelorin-desktop';
+const CLIENT_MARKER = 'pelorin-desktop';
 
 // Headers with the credentials and the client marker added, for callers that send their
 // own request (uploads with progress, event streams).

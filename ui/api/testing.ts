@@ -10,7 +10,7 @@ export interface RecordedCall {
   body: BodyInit | null | undefined;
 }
 
-export type Handler = (call: RecordedCall) => Response | Promise<Response>;
+type Handler = (call: RecordedCall) => Response | Promise<Response>;
 
 export function jsonAnswer(status: number, body: unknown, statusText = ''): Response {
   return new Response(body === undefined ? '' : JSON.stringify(body), {

@@ -1,7 +1,7 @@
 import { ApiError } from './errors';
 import { desktopHost } from './host';
 
-export type Transport = (url: string, init: RequestInit) => Promise<Response>;
+type Transport = (url: string, init: RequestInit) => Promise<Response>;
 
 // Inside the host every http(s) address goes through the host's own HTTP client; the rest,
 // and everything in a plain browser, through the page's fetch.

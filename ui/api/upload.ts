@@ -4,7 +4,7 @@ import { errorCodeOfBody, readJson } from './json';
 import { desktopHost } from './host';
 import { authHeaders, backendRequest } from './request';
 
-export const CHUNK_THRESHOLD = 2_097_152;
+const CHUNK_THRESHOLD = 2_097_152;
 const CHUNK_ATTEMPTS = 3;
 
 export interface UploadMetadata {

@@ -2,7 +2,7 @@
 // host window.
 import type { Host } from '../api';
 
-export const FIRST_SCREEN_MARK = 'pelorin:first-screen';
+const FIRST_SCREEN_MARK = 'pelorin:first-screen';
 const REVEAL_FALLBACK_MS = 2500;
 
 let firstScreenDrawn = false;

@@ -11,7 +11,7 @@ import {
 } from './route';
 import { isCompact, useCompact } from './useCompact';
 
-export interface MobileHeader {
+interface MobileHeader {
   title: string;
   onBack: () => void;
   backLabel?: string;

@@ -1,7 +1,7 @@
 import type { MessageKey } from '../i18n';
 import type { PageId } from './route';
 
-export interface PageEntry {
+interface PageEntry {
   page: PageId;
   label: MessageKey;
 }

@@ -42,19 +42,19 @@ export interface Route {
   resetPasswordToken?: string;
 }
 
-export interface WindowLocation {
+interface WindowLocation {
   pathname: string;
   search: string;
   hash: string;
 }
 
-export interface Resolution {
+interface Resolution {
   route: Route;
   // When set, the location's hash is to be replaced by this one (normalised or retired address).
   replaceHash?: string;
 }
 
-export const DEFAULT_HASH = '#/bulletin';
+const DEFAULT_HASH = '#/bulletin';
 
 // A parameter value, trimmed; empty counts as absent.
 function param(query: URLSearchParams, name: string): string | undefined {
@@ -66,7 +66,7 @@ function withParams(page: PageId, params: Omit<Route, 'page'>): Route {
   return { page, ...Object.fromEntries(Object.entries(params).filter(([, value]) => value !== undefined)) };
 }
 
-export function trimTrailingSlashes(pathname: string): string {
+function trimTrailingSlashes(pathname: string): string {
   return pathname.replace(/\/+$/, '');
 }
 
@@ -81,11 +81,11 @@ const PATH_ROUTES: Readonly<Record<string, { page: PageId; param?: string; field
   '/invite/bulletin-section': { page: 'bulletin-section-invite', param: 'token', field: 'bulletinSectionInviteToken' },
 };
 
-export function isPathRoute(pathname: string): boolean {
+function isPathRoute(pathname: string): boolean {
   return Object.hasOwn(PATH_ROUTES, trimTrailingSlashes(pathname));
 }
 
-export function isInvitationPath(pathname: string): boolean {
+function isInvitationPath(pathname: string): boolean {
   return trimTrailingSlashes(pathname).startsWith('/invite/') && isPathRoute(pathname);
 }
 
@@ -106,7 +106,7 @@ function playlistParams(query: URLSearchParams, wide: boolean) {
   return { playlistShareToken: share, playlistId: takeId ? param(query, 'id') : undefined };
 }
 
-export function resolveHash(hash: string, wide: boolean): Route {
+function resolveHash(hash: string, wide: boolean): Route {
   const queryStart = hash.indexOf('?');
   const query = new URLSearchParams(queryStart < 0 ? '' : hash.slice(queryStart + 1));
   const is = (exact: string) => hash === exact;
@@ -174,7 +174,7 @@ export function resolveLocation(location: WindowLocation, wide: boolean): Resolu
 }
 
 // Where `navigate` sends a page identifier.
-export function hashForPage(page: PageId, onPathRoute: boolean): string {
+function hashForPage(page: PageId, onPathRoute: boolean): string {
   switch (page) {
     case 'merge':
       return '#/merge';
@@ -201,7 +201,7 @@ export function hashForPage(page: PageId, onPathRoute: boolean): string {
   }
 }
 
-export type NavigationTarget = { kind: 'hash'; hash: string } | { kind: 'load'; url: string };
+type NavigationTarget = { kind: 'hash'; hash: string } | { kind: 'load'; url: string };
 
 // On a path route the hash alone cannot change the page (the path wins while the hash is
 // empty and the path stays), so the page is loaded afresh from the root.

@@ -5,7 +5,7 @@
 import { createContext, useContext, type ReactNode } from 'react';
 import { normaliseRole, permissionsFor, type Permissions, type Role, type User } from './user';
 
-export { ROLES, displayNameOf, normaliseRole, permissionsFor, restoreUser } from './user';
+export { ROLES, displayNameOf, restoreUser } from './user';
 export type { User, Role, Permissions } from './user';
 
 // What a new account gives at registration.

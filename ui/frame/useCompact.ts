@@ -1,6 +1,6 @@
 import { useSyncExternalStore } from 'react';
 
-export const COMPACT_QUERY = '(max-width: 1100px)';
+const COMPACT_QUERY = '(max-width: 1100px)';
 
 function query(): MediaQueryList | null {
   return typeof matchMedia === 'function' ? matchMedia(COMPACT_QUERY) : null;

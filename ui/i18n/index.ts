@@ -6,12 +6,10 @@ import { currentLanguage, subscribeLanguage } from './languageState';
 import type { MessageKey } from './keys';
 import type { Language } from './languages';
 
-export { LANGUAGES, initialLanguage, isLanguage, type Language } from './languages';
-export { currentLanguage, setLanguage, subscribeLanguage, applyDocumentLanguage } from './languageState';
-export type { MessageKey, StaticMessageKey, DynamicMessageKey } from './keys';
+export { LANGUAGES, isLanguage, type Language } from './languages';
+export { setLanguage, applyDocumentLanguage } from './languageState';
+export type { MessageKey, StaticMessageKey } from './keys';
 export type { MessageValues } from './tables';
-export type { MessageFragment, MessageTree } from './messages/fragment';
-export { defineMessages } from './messages/fragment';
 
 const tables = buildTables(fragments);
 

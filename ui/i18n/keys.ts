@@ -14,7 +14,7 @@ export type StaticMessageKey = Leaves<Fragments[number]['en']>;
 
 // Keys whose last part is data (an error code, a role, a section or step id, a month number)
 // are built at run time, as is the one key that only the Simplified Chinese table holds.
-export type DynamicMessageKey =
+type DynamicMessageKey =
   | `errors.${string}`
   | `auth.role.${string}`
   | `bulletin.sections.${string}`

@@ -1,7 +1,7 @@
 import type { MessageFragment, MessageTree } from './messages/fragment';
 import { LANGUAGES, type Language } from './languages';
 
-export type MessageTables = Record<Language, MessageTree>;
+type MessageTables = Record<Language, MessageTree>;
 export type MessageValues = Readonly<Record<string, string | number | undefined>>;
 
 function isTree(value: string | MessageTree | undefined): value is MessageTree {
@@ -10,7 +10,7 @@ function isTree(value: string | MessageTree | undefined): value is MessageTree {
 
 // Fragments may fill the same group with different keys, so groups merge recursively; a text
 // given twice keeps the later one.
-export function mergeTrees(target: MessageTree, source: MessageTree): MessageTree {
+function mergeTrees(target: MessageTree, source: MessageTree): MessageTree {
   const merged: Record<string, string | MessageTree> = { ...target };
   for (const [name, value] of Object.entries(source)) {
     const existing = merged[name];
@@ -42,7 +42,7 @@ const PLACEHOLDER = /\{([A-Za-z0-9_]+)\}/g;
 
 // A placeholder without a value stays as written, brackets included, so a missing value is
 // visible instead of silently vanishing.
-export function fillPlaceholders(text: string, values?: MessageValues): string {
+function fillPlaceholders(text: string, values?: MessageValues): string {
   if (!values) return text;
   return text.replace(PLACEHOLDER, (whole, name: string) => {
     const value = Object.hasOwn(values, name) ? values[name] : undefined;

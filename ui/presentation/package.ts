@@ -2,7 +2,6 @@
 // open their input afresh, edit the parts as text and write the result once; the input bytes
 // are never changed.
 import { CONTENT_TYPES_PART, removeOverride } from './contentTypes';
-import { PptxError } from './errors';
 import { entryContent, readZip, writeZip, type StoredEntry, type ZipEntry } from './zip';
 
 export const PPTX_MIME = 'application/vnd.openxmlformats-officedocument.presentationml.presentation';
@@ -139,10 +138,4 @@ export class OpenPackage {
   toFile(name: string = this.name): PptxFile {
     return pptxFile(this.toBytes(), name);
   }
-}
-
-export function requirePart(pkg: OpenPackage, name: string, code = 'invalid_pptx'): string {
-  const text = pkg.text(name);
-  if (text === undefined) throw new PptxError(code);
-  return text;
 }

@@ -1,5 +1,5 @@
 // Relationship parts (`_rels/*.rels`): reading, target resolution, id allocation and edits.
-import { attr, attrIndex, escapeXml, findElements, insertBeforeEndTag, splice } from './xml';
+import { attr, attrIndex, escapeXml, findElements, insertBeforeEndTag } from './xml';
 
 const OFFICE_REL = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships';
 export const REL_TYPE = {
@@ -100,11 +100,6 @@ export function relationshipXml(id: string, type: string, target: string, extern
 
 export function appendRelationship(xml: string, id: string, type: string, target: string): string {
   return insertBeforeEndTag(xml, '</Relationships>', relationshipXml(id, type, target));
-}
-
-export function removeRelationship(xml: string, id: string): string {
-  const rel = parseRelationships(xml).find((r) => r.id === id);
-  return rel ? splice(xml, rel, '') : xml;
 }
 
 /** Whether a relationship's Type ends in the given kind (`/slide`, `/image`, …). */

@@ -90,11 +90,6 @@ export function findElement(xml: string, qname: string, from = 0, to = xml.lengt
   return findElements(xml, qname, from, to)[0];
 }
 
-/** The start tag of an element found with findElements. */
-export function startTag(element: string): string {
-  return element.slice(0, element.indexOf('>') + 1);
-}
-
 export function splice(xml: string, found: { start: number; end: number }, replacement: string): string {
   return xml.slice(0, found.start) + replacement + xml.slice(found.end);
 }

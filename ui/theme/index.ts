@@ -1,7 +1,7 @@
 import { useSyncExternalStore } from 'react';
 import { currentTheme, subscribeTheme, type Theme } from './theme';
 
-export { currentTheme, initialTheme, isTheme, setTheme, toggleTheme, subscribeTheme, type Theme } from './theme';
+export { toggleTheme } from './theme';
 
 // The current theme; the component re-renders when it changes.
 export function useTheme(): Theme {

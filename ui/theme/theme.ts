@@ -5,7 +5,7 @@ export type Theme = 'light' | 'dark';
 
 const STORAGE_KEY = 'theme';
 
-export function isTheme(value: unknown): value is Theme {
+function isTheme(value: unknown): value is Theme {
   return value === 'light' || value === 'dark';
 }
 
@@ -24,7 +24,7 @@ export function currentTheme(): Theme {
   return isTheme(value) ? value : 'light';
 }
 
-export function setTheme(theme: Theme): void {
+function setTheme(theme: Theme): void {
   document.documentElement.setAttribute('data-theme', theme);
   try {
     localStorage.setItem(STORAGE_KEY, theme);

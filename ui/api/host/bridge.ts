@@ -2,10 +2,6 @@
 // (its source is src/bridge/host_bridge.js). Its presence is how the interface
 // knows it runs inside the host.
 
-export interface HostFailure extends Error {
-  code: string;
-}
-
 export interface InvokeOptions {
   headers?: Record<string, string>;
   // Raw bytes sent with the call.
@@ -29,10 +25,6 @@ declare global {
 export function findBridge(): HostBridge | null {
   if (typeof window === 'undefined') return null;
   return window.__PELORIN_HOST__ ?? null;
-}
-
-export function failureCode(error: unknown): string {
-  return typeof error === 'object' && error !== null && 'code' in error ? String(error.code) : '';
 }
 
 // The origin the page was loaded from; empty where there is no page (tests without a DOM).

@@ -6,9 +6,9 @@ import { createDesktopHost } from './desktop';
 import type { Host } from './types';
 
 export type { CreateWindowOptions, Host, HostWindow, Monitor, WindowState } from './types';
-export { failureCode, type HostBridge } from './bridge';
+export { type HostBridge } from './bridge';
 export { createDesktopHost } from './desktop';
-export { createBrowserHost, browserDownload } from './browser';
+export { browserDownload } from './browser';
 
 let chosen: Host | null = null;
 // The desktop host the service client sends its requests and downloads through; null until
@@ -21,10 +21,6 @@ export function getHost(): Host {
     chosen = bridge ? createDesktopHost(bridge) : createBrowserHost();
   }
   return chosen;
-}
-
-export function isHost(): boolean {
-  return getHost().isDesktop;
 }
 
 export function desktopHost(): Host | null {

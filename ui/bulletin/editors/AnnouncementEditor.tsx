@@ -8,7 +8,7 @@ import type { BulletinEditing } from './context';
 import { EditorActions } from './controls';
 
 /** The list with one item replaced; every item renumbered and given a category. */
-export function replaceAnnouncement(
+function replaceAnnouncement(
   items: readonly AnnouncementItem[],
   id: string,
   change: Partial<Pick<AnnouncementItem, 'title' | 'body'>>,

@@ -4,7 +4,7 @@
 // a composition waits for the composition to end.
 import { useEffect, useId, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 
-export interface CommittedTextProps {
+interface CommittedTextProps {
   readonly label: ReactNode;
   readonly value: string;
   readonly onCommit: (text: string) => void;

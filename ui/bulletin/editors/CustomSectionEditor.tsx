@@ -7,7 +7,7 @@ import type { BulletinEditing } from './context';
 import { MAX_CUSTOM_BODY, MAX_CUSTOM_TITLE, renameCustomSection, setCustomSectionBody } from './customSection';
 
 /** Changes customSlides in memory, then sends the whole array; a failure leaves the change. */
-export async function writeCustomSlides(editing: BulletinEditing, customSlides: CustomSection[]): Promise<boolean> {
+async function writeCustomSlides(editing: BulletinEditing, customSlides: CustomSection[]): Promise<boolean> {
   editing.updateRecord({ ...editing.record, customSlides });
   try {
     editing.acceptRecord(await editing.patch({ customSlides }));

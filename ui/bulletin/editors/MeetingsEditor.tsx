@@ -14,7 +14,7 @@ type TextField = Exclude<
   'updatedAt' | 'status'
 >;
 
-export const MEETING_GROUPS = ['weekly_meetings', 'staff_meeting', 'rotation', 'future_testimony', 'service_roster'];
+const MEETING_GROUPS = ['weekly_meetings', 'staff_meeting', 'rotation', 'future_testimony', 'service_roster'];
 
 export function MeetingsEditor({
   editing,

@@ -17,7 +17,7 @@ import {
 } from './weeklyMeeting';
 
 /** A file that is named as a presentation and whose slides are well-formed. */
-export async function isUsableTemplate(file: File): Promise<boolean> {
+async function isUsableTemplate(file: File): Promise<boolean> {
   if (!isPresentationFileName(file.name)) return false;
   const { isWellFormedPresentation } = await import('../../presentation');
   return isWellFormedPresentation(new Uint8Array(await file.arrayBuffer()));

@@ -37,7 +37,7 @@ export type ShownTitle = '' | (typeof HONORIFICS)[number];
 
 const STORED_HONORIFIC = /^(.*?)\s*(姊妹|姐妹|弟兄|師母|师母)$/u;
 
-export interface PersonText {
+interface PersonText {
   readonly name: string;
   /** The honorific as stored ("师母" read as "師母"), or empty. */
   readonly honorific: string;

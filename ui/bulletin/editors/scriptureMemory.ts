@@ -3,7 +3,7 @@
 // after 30 days; the service keeps its own copy, which wins for managers.
 
 export const SCRIPTURE_MEMORY_PREFIX = 'bulletin-scripture-pref:';
-export const SCRIPTURE_MEMORY_TTL_MS = 2_592_000_000;
+const SCRIPTURE_MEMORY_TTL_MS = 2_592_000_000;
 
 export interface ScriptureChoice {
   readonly scriptureBook: string;

@@ -4,7 +4,7 @@
 // the canonical form.
 import { SCRIPTURE_BOOKS, findBook, type ScriptureBook } from './scriptureBooks';
 
-export interface VerseRange {
+interface VerseRange {
   readonly chapter: number;
   readonly start: number;
   readonly end: number;
@@ -24,7 +24,7 @@ export function parseReference(text: string): VerseRange | null {
 
 const clamp = (value: number, low: number, high: number) => Math.min(Math.max(value, low), high);
 
-export function clampToBook(range: VerseRange, book: ScriptureBook): VerseRange {
+function clampToBook(range: VerseRange, book: ScriptureBook): VerseRange {
   const chapter = clamp(range.chapter, 1, book.chapters.length);
   const verses = book.chapters[chapter - 1];
   const start = clamp(range.start, 1, verses);
@@ -44,7 +44,7 @@ export function readReference(bookName: string, reference: string): VerseRange |
 
 const count = (from: number, to: number) => Array.from({ length: Math.max(0, to - from + 1) }, (_, i) => from + i);
 
-export interface PickerModel {
+interface PickerModel {
   /** The 66 books, plus a stored book that is not among them so it stays selected. */
   readonly books: readonly string[];
   readonly book: string;

@@ -8,7 +8,7 @@ import { pruneScriptureMemory, rememberScripture, scriptureToRestore, type Scrip
 
 let pruned = false;
 
-export async function fetchScripturePreference(bulletinId: string): Promise<ScriptureChoice | null> {
+async function fetchScripturePreference(bulletinId: string): Promise<ScriptureChoice | null> {
   const response = await backendRequest(
     `/v1/bulletins/scripture-preference?bulletinId=${encodeURIComponent(bulletinId)}`,
   );

@@ -3,7 +3,7 @@
 
 const VIDEO_ID = /^[A-Za-z0-9_-]{11}$/;
 
-export function isVideoId(text: string): boolean {
+function isVideoId(text: string): boolean {
   return VIDEO_ID.test(text);
 }
 

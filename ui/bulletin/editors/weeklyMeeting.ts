@@ -4,7 +4,7 @@
 import { weeklyMeetingVariant, type BulletinRecord, type WeeklyMeetingTemplate } from '../record';
 
 export const TEMPLATE_OPTION_PREFIX = 't:';
-export const DEFAULT_TEMPLATE_LABEL = '自定义模版';
+const DEFAULT_TEMPLATE_LABEL = '自定义模版';
 
 type MeetingFields = Pick<
   BulletinRecord,
@@ -17,7 +17,7 @@ export function shownLayout(record: MeetingFields): string {
     : String(weeklyMeetingVariant(record.weeklyMeetingVariant));
 }
 
-export class MeetingLayoutError extends Error {}
+class MeetingLayoutError extends Error {}
 
 /** The fields to write for a selector value; throws invalid_meeting_template for a lost template. */
 export function chooseLayout(record: MeetingFields, value: string): MeetingFields {

@@ -47,7 +47,7 @@ export function moveItem<T>(list: readonly T[], from: number, to: number): T[] {
   return next;
 }
 
-export interface ReorderResult {
+interface ReorderResult {
   readonly familySectionOrder: string[];
   /** Present only when an anchor changed. */
   readonly customSlides?: CustomSection[];
@@ -123,7 +123,7 @@ export function applyReorder(
 }
 
 /** Announcements in the order their ids take in the list; null when that changes nothing. */
-export function reorderAnnouncements(
+function reorderAnnouncements(
   announcements: readonly AnnouncementItem[],
   order: readonly string[],
 ): AnnouncementItem[] | null {

@@ -13,12 +13,12 @@ interface PointerDrag {
   readonly gap: number;
 }
 
-export interface KeyboardDrag {
+interface KeyboardDrag {
   readonly from: number;
   readonly at: number;
 }
 
-export type Announce = (kind: 'picked' | 'moved' | 'dropped' | 'cancelled', index: number, position: number) => void;
+type Announce = (kind: 'picked' | 'moved' | 'dropped' | 'cancelled', index: number, position: number) => void;
 
 export function useFamilyDrag(
   count: number,
