@@ -232,11 +232,7 @@ function SectionRow(props: {
       {expanded && (
         <ul className="custom-download__slides">
           {row.slides.map((n) => (
-            <li
-              key={n}
-              onMouseEnter={(event) => props.onHover(n, event.currentTarget)}
-              onMouseLeave={props.onLeave}
-            >
+            <li key={n} onMouseEnter={(event) => props.onHover(n, event.currentTarget)} onMouseLeave={props.onLeave}>
               <label>
                 <input type="checkbox" checked={ticked.has(n)} onChange={() => props.onTickSlide(n)} />
                 {t('bulletin.downloadPptxSlideLabel', { n })}

@@ -55,8 +55,10 @@ export function DeckPreview(props: DeckPreviewProps) {
   selectedRef.current = selectedSection;
 
   const deps = useMemo(() => props.deps ?? deckServiceDeps(), [props.deps]);
-  const { state, refresh } = usePreviewDeck(record, deps, (deck) =>
-    deck.plan.sections.find((s) => s.id === selectedRef.current)?.slides.slice(0, 2) ?? [1],
+  const { state, refresh } = usePreviewDeck(
+    record,
+    deps,
+    (deck) => deck.plan.sections.find((s) => s.id === selectedRef.current)?.slides.slice(0, 2) ?? [1],
   );
   const plan = state.deck?.plan;
   const tree = useMemo(() => flatSectionTree(record), [record]);

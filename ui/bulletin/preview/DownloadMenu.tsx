@@ -6,7 +6,13 @@ import { type MessageKey, useTranslate } from '../../i18n';
 import { bulletinDownload } from '../deck';
 import type { BulletinRecord } from '../record';
 import { CustomDownloadDialog } from './CustomDownloadDialog';
-import { downloadErrorText, runDownload, serviceDownloadDeps, type DownloadDeps, type MenuDownloadMode } from './download';
+import {
+  downloadErrorText,
+  runDownload,
+  serviceDownloadDeps,
+  type DownloadDeps,
+  type MenuDownloadMode,
+} from './download';
 
 export interface DownloadReports {
   /** A download starts: the error line is cleared. */
@@ -100,7 +106,13 @@ export function DownloadMenu(props: DownloadMenuProps) {
       {open && (
         <div className="download-menu__list" role="menu">
           {ITEMS.map(([mode, key]) => (
-            <button key={mode} type="button" role="menuitem" className="download-menu__item" onClick={() => choose(mode)}>
+            <button
+              key={mode}
+              type="button"
+              role="menuitem"
+              className="download-menu__item"
+              onClick={() => choose(mode)}
+            >
               {t(key)}
             </button>
           ))}

@@ -39,7 +39,13 @@ export async function buildPreview(record: BulletinRecord, deps: BuildDeps): Pro
   const file = await buildPreviewDeck(record, deps);
   const ids = announcementsWithSlides(record, { retainHiddenSections: true, includeHiddenAnnouncements: true });
   // The shared opening: the slide view reads its slides from the same one.
-  return { file, plan: deckPlanOf(await loadCachedPackage(file), ids.map((a) => a.id)) };
+  return {
+    file,
+    plan: deckPlanOf(
+      await loadCachedPackage(file),
+      ids.map((a) => a.id),
+    ),
+  };
 }
 
 /** Announcement sections of theme-category items, by the section they belong to. */

@@ -17,8 +17,7 @@ export interface DownloadDeps {
 }
 
 export type DownloadOutcome =
-  | { readonly ok: true; readonly savedPath: string | null }
-  | { readonly ok: false; readonly error: unknown };
+  { readonly ok: true; readonly savedPath: string | null } | { readonly ok: false; readonly error: unknown };
 
 /** The service's decks and the application's own way of saving a file. */
 export function serviceDownloadDeps(build: DownloadDeps['build']): DownloadDeps {

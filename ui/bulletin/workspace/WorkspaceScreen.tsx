@@ -163,9 +163,7 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
       {state.successLine && (
         <p className="workspace__success" role="status">
           {t(state.successLine as MessageKey)}
-          {state.savedDownload?.line === state.successLine && (
-            <RevealButton path={state.savedDownload.path} />
-          )}
+          {state.savedDownload?.line === state.successLine && <RevealButton path={state.savedDownload.path} />}
         </p>
       )}
 

@@ -15,7 +15,8 @@ export default defineMessages({
       previewSectionHiddenHint: 'This section has no slide in this week’s deck.',
       sectionPreviewRefreshing: 'Updating preview…',
       previewPlanLoading: 'Calculating slide layout…',
-      previewUnavailableHint: 'Preview could not be generated. You can still download the PPT and open it in PowerPoint.',
+      previewUnavailableHint:
+        'Preview could not be generated. You can still download the PPT and open it in PowerPoint.',
       worshipLastLyricsSlide: '— Last lyrics slide · Ctrl+→ for the next section —',
       downloadPptxMenu: 'Download PPT',
       generating: 'Generating…',
