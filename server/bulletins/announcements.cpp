@@ -40,10 +40,8 @@ std::vector<Announcement> replace_announcements(const std::vector<Announcement>&
   }
 
   std::set<std::string> used;
-  bool any_id = false;
   for (auto& a : incoming) {
     if (a.id.empty()) continue;
-    any_id = true;
     if (!used.insert(a.id).second) a.id.clear();  // a repeat is a new item
   }
 
@@ -69,11 +67,11 @@ std::vector<Announcement> replace_announcements(const std::vector<Announcement>&
     used.insert(a.id);
   }
 
-  if (!any_id) {
-    for (std::size_t e = 0; e < existing.size(); ++e) {
-      if (!taken[e] && is_theme_category(existing[e].category) && !used.count(existing[e].id))
-        incoming.push_back(existing[e]);
-    }
+  // Items of special sections are edited elsewhere; a writer that lists only the ordinary
+  // announcements must not delete them.
+  for (std::size_t e = 0; e < existing.size(); ++e) {
+    if (!taken[e] && is_theme_category(existing[e].category) && !used.count(existing[e].id))
+      incoming.push_back(existing[e]);
   }
   return incoming;
 }

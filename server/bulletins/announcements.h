@@ -25,9 +25,9 @@ bool is_theme_category(const std::string& category);
 // - an item carrying an id keeps it (a repeated id gets a new one);
 // - an id-less item takes the id of the next unused existing item of the same
 //   kind (ordinary, or theme items of the same category), else a new id;
-// - when no item carries an id (the save that leaves theme items out), the
-//   existing theme items the body did not reuse are kept after the others in
-//   their old order.
+// - existing theme items the body leaves out are kept after the others in
+//   their old order: the explicit save lists only ordinary announcements,
+//   with or without their ids.
 // Categories default to "general"; the position is the index in the result.
 std::vector<Announcement> replace_announcements(const std::vector<Announcement>& existing,
                                                 const nlohmann::json& items,

@@ -37,14 +37,24 @@ TEST(Announcements, IdLessSaveReusesOrdinaryIdsInOrderAndKeepsThemeItems) {
   EXPECT_EQ(out[3], kExisting[1]);
 }
 
-TEST(Announcements, BodyWithIdsReplacesTheListWhole) {
+TEST(Announcements, BodyWithIdsSetsOrderAndMembershipButKeepsThemeItemsItLeavesOut) {
   const json body = json::array({
-      {{"id", "b"}, {"sortOrder", 0}, {"category", "general"}, {"title", "Choir"}, {"body", ""}},
-      {{"id", "c"}, {"sortOrder", 1}, {"category", "general"}, {"title", "Fresh"}, {"body", ""}},
-      {{"id", "t2"}, {"sortOrder", 2}, {"category", "theme:outing"}, {"title", "Hike"}},
+      {{"id", "t2"}, {"sortOrder", 0}, {"category", "theme:outing"}, {"title", "Hike"}},
+      {{"id", "b"}, {"sortOrder", 1}, {"category", "general"}, {"title", "Choir"}, {"body", ""}},
+      {{"id", "c"}, {"sortOrder", 2}, {"category", "general"}, {"title", "Fresh"}, {"body", ""}},
   });
   EXPECT_EQ(ids(replace_announcements(kExisting, body, counter())),
-            (std::vector<std::string>{"b", "c", "t2"}));
+            (std::vector<std::string>{"t2", "b", "c", "t1"}));
+}
+
+TEST(Announcements, SaveWithIdsKeepsEachItemOnItsOwnId) {
+  // The first ordinary item was emptied and left out: the second must not take its id.
+  const json body = json::array({
+      {{"id", "b"}, {"category", "general"}, {"title", "Choir"}, {"body", "Mon"}},
+      {{"id", "new"}, {"category", "general"}, {"title", "Added"}, {"body", ""}},
+  });
+  EXPECT_EQ(ids(replace_announcements(kExisting, body, counter())),
+            (std::vector<std::string>{"b", "new", "t1", "t2"}));
 }
 
 TEST(Announcements, RepeatedOrMissingIdsGetFreshOnesWithoutStealingExistingIds) {
@@ -55,9 +65,9 @@ TEST(Announcements, RepeatedOrMissingIdsGetFreshOnesWithoutStealingExistingIds) 
       "not an item",
   });
   // "x" repeats; the blank id item is id-less and takes the first free
-  // ordinary id ("a"), the repeat gets a new id.
+  // ordinary id ("a"), the repeat gets a new id; the theme items stay.
   EXPECT_EQ(ids(replace_announcements(kExisting, body, counter())),
-            (std::vector<std::string>{"x", "new-1", "a"}));
+            (std::vector<std::string>{"x", "new-1", "a", "t1", "t2"}));
 }
 
 TEST(Announcements, EmptyIdLessBodyKeepsOnlyThemeItems) {
