@@ -187,12 +187,22 @@ std::string join_verses(const std::vector<std::string>& verses) {
 
 std::vector<std::vector<std::string>> page_verses(const std::vector<std::string>& verses,
                                                   const Box& box) {
-  const std::size_t fewest = pack(verses, box, box.min_pt).size();
-  for (double pt = box.max_pt; pt > box.min_pt; pt -= kStep) {
-    auto pages = pack(verses, box, pt);
-    if (pages.size() <= fewest) return pages;
+  auto best = pack(verses, box, box.min_pt);
+  // Larger type needs more pages: find the largest size, in steps, that still
+  // needs no more pages than the smallest.
+  int low = 1;
+  int high = static_cast<int>((box.max_pt - box.min_pt) / kStep);
+  while (low <= high) {
+    const int mid = (low + high) / 2;
+    auto pages = pack(verses, box, box.min_pt + mid * kStep);
+    if (pages.size() <= best.size()) {
+      best = std::move(pages);
+      low = mid + 1;
+    } else {
+      high = mid - 1;
+    }
   }
-  return pack(verses, box, box.min_pt);
+  return best;
 }
 
 }  // namespace pelorin::server::scripture

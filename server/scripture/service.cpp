@@ -3,6 +3,9 @@
 #include "scripture/paging.h"
 
 namespace pelorin::server::scripture {
+namespace {
+constexpr std::size_t kKeptAnswers = 256;
+}  // namespace
 
 ScriptureService::ScriptureService(Library& library, std::string english_module,
                                    std::string chinese_module)
@@ -26,6 +29,12 @@ Result<Json> ScriptureService::bodies(std::string_view book, std::string_view re
   if (!parsed) return parsed.error();
   const auto passage = resolve(*parsed, kjv_counts());
   if (!passage) return passage.error();
+  const Key key{passage->book, passage->first_chapter, passage->first_verse, passage->last_chapter,
+                passage->last_verse};
+  {
+    std::lock_guard lock(mu_);
+    if (const auto it = answers_.find(key); it != answers_.end()) return it->second;
+  }
 
   Json chinese = Json::array();
   for (const auto& page : page_verses(verse_lines(library_.read(chinese_, *passage)), kChineseBox))
@@ -34,7 +43,11 @@ Result<Json> ScriptureService::bodies(std::string_view book, std::string_view re
   for (const auto& page : page_verses(verse_lines(library_.read(english_, *passage)), kEnglishBox))
     english.push_back(page);
   if (chinese.empty() && english.empty()) return Err::not_found;
-  return Json{{"chinesePages", std::move(chinese)}, {"englishPages", std::move(english)}};
+  Json answer{{"chinesePages", std::move(chinese)}, {"englishPages", std::move(english)}};
+  std::lock_guard lock(mu_);
+  if (answers_.size() >= kKeptAnswers) answers_.clear();
+  answers_.emplace(key, answer);
+  return answer;
 }
 
 }  // namespace pelorin::server::scripture

@@ -2,8 +2,11 @@
 // Scripture bodies for the scripture slides: the passage a bulletin names,
 // read from the English and the Chinese Bible module and cut into pages that
 // fit the slides.
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "core/error.h"
 #include "core/json.h"
@@ -26,6 +29,11 @@ class ScriptureService {
   Library& library_;
   std::string english_;
   std::string chinese_;
+  // Every deck composition asks for its bulletin's passage again; the modules
+  // do not change while the service runs, so answers are kept (a bounded few).
+  using Key = std::tuple<int, int, int, int, int>;
+  std::mutex mu_;
+  std::map<Key, Json> answers_;
 };
 
 // "16 For God so loved…": each verse led by its number, and by chapter and
