@@ -5,6 +5,7 @@ import { MOBILE_MENU_MOUNT_ID, useFrame } from '../../frame';
 import { useTranslate } from '../../i18n';
 import { DownloadMenu } from '../preview';
 import type { WorkspaceController } from './controller';
+import { SlideshowAction } from './SlideshowAction';
 import type { WorkspaceState } from './state';
 
 export function WorkspaceActions({
@@ -23,6 +24,7 @@ export function WorkspaceActions({
 
   const buttons = (
     <>
+      {record && <SlideshowAction controller={controller} state={state} onAction={closeDrawer} />}
       {record && (
         <DownloadMenu
           record={record}

@@ -13,6 +13,7 @@ import errorsMore from './errors-more';
 import account from './account';
 import admin from './admin';
 import slides from './slides';
+import slideshow from './slideshow';
 
 export const fragments = [
   frame,
@@ -26,4 +27,5 @@ export const fragments = [
   account,
   admin,
   slides,
+  slideshow,
 ] as const satisfies readonly MessageFragment[];
