@@ -1,6 +1,8 @@
 // A workspace stand-in for component tests: holds a record, applies set field for real and
-// records every write the editors and the stepper send.
-import { normaliseRecordOnLoad, setField, type BulletinRecord } from '../record';
+// records every write the editors and the stepper send. Like the workspace it lists only the
+// ordinary announcements, and it answers a PUT of the announcements by the service's rule.
+import { listedAnnouncements, normaliseRecordOnLoad, setField, type BulletinRecord } from '../record';
+import { replaceAnnouncements } from '../record/testing';
 import type { BulletinEditing } from './context';
 
 export interface FakeWorkspace {
@@ -12,7 +14,9 @@ export interface FakeWorkspace {
 
 export function fakeWorkspace(raw: Record<string, unknown>, canManage = true): FakeWorkspace {
   let record = normaliseRecordOnLoad({ id: 'b1', serviceDate: '2026-06-14', ...raw });
-  let announcements = record.announcements;
+  let announcements = listedAnnouncements(record.announcements);
+  let stored = record.announcements;
+  let ids = 0;
   let selection: string | null = null;
   const writes: FakeWorkspace['writes'] = [];
   const errors: string[] = [];
@@ -25,7 +29,11 @@ export function fakeWorkspace(raw: Record<string, unknown>, canManage = true): F
     onSelect: (id) => (selection = id),
     setField: (name, value) => (record = setField(record, name, value)),
     updateRecord: (next) => (record = next),
-    acceptRecord: (answer) => (record = normaliseRecordOnLoad(answer)),
+    acceptRecord: (answer) => {
+      record = normaliseRecordOnLoad(answer);
+      announcements = listedAnnouncements(record.announcements);
+      return record;
+    },
     setAnnouncements: (items) => (announcements = [...items]),
     patch: async (fields) => {
       writes.push({ kind: 'patch', body: fields });
@@ -33,7 +41,8 @@ export function fakeWorkspace(raw: Record<string, unknown>, canManage = true): F
     },
     putAnnouncements: async (items) => {
       writes.push({ kind: 'put', body: items });
-      return { ...record, announcements: items };
+      stored = replaceAnnouncements(stored, items, () => `new-${++ids}`);
+      return { ...record, announcements: stored };
     },
     explicitSave: async () => {
       writes.push({ kind: 'put', body: announcements });

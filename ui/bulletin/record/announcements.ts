@@ -45,3 +45,28 @@ export function announcementWrites(items: readonly AnnouncementItem[]): Required
 export function isBlankAnnouncement(item: Pick<AnnouncementItem, 'title' | 'body'>): boolean {
   return item.title.trim() === '' && item.body.trim() === '';
 }
+
+/** Texts typed into announcements that the service has not confirmed yet, by item id. */
+export type AnnouncementEdits = Record<string, Pick<AnnouncementItem, 'title' | 'body'>>;
+
+/** The items whose texts differ from what the service confirmed (or that it does not have). */
+export function announcementEdits(
+  items: readonly AnnouncementItem[],
+  confirmed: readonly AnnouncementItem[],
+): AnnouncementEdits {
+  const edits: AnnouncementEdits = {};
+  for (const item of items) {
+    const known = confirmed.find((c) => c.id === item.id);
+    if (!known || known.title !== item.title || known.body !== item.body)
+      edits[item.id] = { title: item.title, body: item.body };
+  }
+  return edits;
+}
+
+/** The items with the unconfirmed texts put back over them. */
+export function withAnnouncementEdits(
+  items: readonly AnnouncementItem[],
+  edits: AnnouncementEdits,
+): AnnouncementItem[] {
+  return items.map((item) => (edits[item.id] ? { ...item, ...edits[item.id] } : item));
+}

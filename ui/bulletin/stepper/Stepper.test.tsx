@@ -90,6 +90,29 @@ describe('stepper', { timeout: 30_000 }, () => {
     expect(ws.editing().selection).toBe('welcome');
   });
 
+  it('adding and removing announcements keeps the items of special sections', async () => {
+    const holiday = { id: 'x', sortOrder: 2, category: 'theme:christmas', title: 'Carols', body: 'b' };
+    const ws = fakeWorkspace({
+      announcements: [
+        { id: 'a1', sortOrder: 0, category: 'general', title: 'Picnic', body: 'b' },
+        { id: 'a2', sortOrder: 1, category: 'general', title: 'Choir', body: 'b' },
+        holiday,
+      ],
+    });
+    const rerender = mount(ws);
+    fireEvent.click(screen.getByRole('button', { name: 'Section actions: Choir' }));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Add announcement' }));
+    await settle();
+    rerender();
+    const added = ws.writes[0].body as { id: string; category: string }[];
+    expect(added.map((a) => a.id)).toEqual(['a1', 'a2', expect.any(String), 'x']);
+    fireEvent.click(screen.getByRole('button', { name: 'Section actions: Picnic' }));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Remove announcement' }));
+    await settle();
+    expect((ws.writes[1].body as { id: string }[]).map((a) => a.id)).toEqual(['a2', added[2].id, 'x']);
+    expect(ws.record().announcements.at(-1)).toMatchObject({ id: 'x', title: 'Carols' });
+  });
+
   it('removing the last announcement selects activities', async () => {
     const ws = fakeWorkspace({
       announcements: [{ id: 'a1', sortOrder: 0, category: 'general', title: 'Only', body: 'b' }],

@@ -12,6 +12,7 @@ import {
   effectiveHiddenSections,
   emptyAnnouncement,
   isThemeCategory,
+  listedAnnouncements,
   newId,
   normaliseRecordOnLoad,
   setSectionsHidden,
@@ -33,14 +34,18 @@ async function attempt(live: Live, write: () => Promise<void>): Promise<boolean>
   }
 }
 
-/** Inserts a new empty announcement after the listed ones; resolves with its section id. */
+/**
+ * Inserts a new empty announcement after the listed ones; resolves with its section id. The
+ * list written is the record's whole list: the items of special sections are not listed in
+ * the workspace, and a list without them would delete them.
+ */
 export async function addAnnouncement(live: Live): Promise<string | null> {
-  const { announcements } = live();
+  const all = live().record.announcements;
   const item = emptyAnnouncement(newId());
-  const firstTheme = announcements.findIndex((a) => isThemeCategory(a.category));
-  const at = firstTheme < 0 ? announcements.length : firstTheme;
-  const items = announcementWrites([...announcements.slice(0, at), item, ...announcements.slice(at)]);
-  live().setAnnouncements(items);
+  const firstTheme = all.findIndex((a) => isThemeCategory(a.category));
+  const at = firstTheme < 0 ? all.length : firstTheme;
+  const items = announcementWrites([...all.slice(0, at), item, ...all.slice(at)]);
+  live().setAnnouncements(listedAnnouncements(items));
   live().updateRecord({ ...live().record, announcements: items });
   const ok = await attempt(live, async () => {
     live().acceptRecord(await live().putAnnouncements(items));
@@ -50,13 +55,13 @@ export async function addAnnouncement(live: Live): Promise<string | null> {
 
 /** Removes an announcement and every trace of its section id; resolves with the next selection. */
 export async function removeAnnouncement(live: Live, sectionId: string): Promise<string | null> {
-  const { announcements, record } = live();
-  const remaining = announcementWrites(announcements.filter((a) => announcementSectionId(a.id) !== sectionId));
+  const { record } = live();
+  const remaining = announcementWrites(record.announcements.filter((a) => announcementSectionId(a.id) !== sectionId));
   const fields = {
     ...setSectionsHidden(record.hiddenSections, [sectionId], false),
     familySectionOrder: record.familySectionOrder.filter((id) => id !== sectionId),
   };
-  live().setAnnouncements(remaining);
+  live().setAnnouncements(listedAnnouncements(remaining));
   live().updateRecord({ ...record, ...fields, announcements: remaining });
   const listed = remaining.find((a) => !isThemeCategory(a.category));
   const next = listed ? announcementSectionId(listed.id) : 'activities';

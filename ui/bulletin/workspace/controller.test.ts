@@ -413,7 +413,7 @@ describe('writes other than the automatic save', () => {
       skipDepartmentReports: true,
     });
     expect(t.service.calls.find((c) => c.method === 'announcements')!.body).toEqual([
-      { category: 'general', title: ' 禱告會 ', body: '' },
+      { id: 'x', sortOrder: 0, category: 'general', title: ' 禱告會 ', body: '' },
     ]);
     expect(t.ws.getState()).toMatchObject({ saving: false, successLine: 'bulletin.saved' });
     expect(t.ws.getState().announcementList.map((a) => a.title)).toEqual([' 禱告會 ']);

@@ -6,6 +6,7 @@
 // operations; tests drive them with a fake clock and service.
 import { apiErrorCode, comingSunday, errorMessageOf, isoLocalDate, nextFreeSunday } from '../../api';
 import {
+  announcementEdits,
   applyRecordDefaults,
   type AnnouncementItem,
   autoSavedFields,
@@ -15,6 +16,7 @@ import {
   normaliseRecordOnLoad,
   type RecordStores,
   setField,
+  withAnnouncementEdits,
 } from '../record';
 import type { DeckMetadata } from '../preview';
 import { AutoSaver } from './autosave';
@@ -52,6 +54,8 @@ export class WorkspaceController {
   private readonly selection: SectionSelection;
   private readonly writes: Saving;
   private live: LiveUpdates | null = null;
+  /** The open record's announcements as the service last answered them. */
+  private confirmedAnnouncements: AnnouncementItem[] = [];
   private loadGeneration = 0;
   private disposed = false;
 
@@ -176,7 +180,10 @@ export class WorkspaceController {
   private takeUp(loaded: BulletinRecord): void {
     const draft = this.drafts.read(loaded.id);
     const { record: merged, dirty } = mergeDraft(loaded, draft);
-    const record = applyRecordDefaults(merged, this.deps.stores?.() ?? {}, new Date(this.deps.clock.now()));
+    const record = this.keepAnnouncementEdits(
+      loaded,
+      applyRecordDefaults(merged, this.deps.stores?.() ?? {}, new Date(this.deps.clock.now())),
+    );
     // Only what differs from the service's record now is sent.
     this.autosave.takeUp(record, dirty, autoSavedFields(loaded));
     this.update({
@@ -217,7 +224,7 @@ export class WorkspaceController {
     this.writes
       .patch({ sectionPptxOverrides, slideTextOverrides })
       .then((answer) => this.acceptRecord(answer))
-      .catch(() => undefined); // a failure leaves the drop in memory; the next drop sends it again
+      .catch(() => undefined); // like any failed direct write, the drop stays in memory until a reload
   }
 
   /** Opens the bulletin of that date when the list has one other than the open one. */
@@ -259,16 +266,32 @@ export class WorkspaceController {
     const draft = this.drafts.read(incoming.id);
     const dirty = draft?.dirty === true;
     if (!dirty || confirmed) this.autosave.confirm(incoming);
-    const record = dirty ? mergeDraft(incoming, draft).record : incoming;
     // Edits the answer does not hold yet (typed while it was on its way, or still waiting for
-    // the automatic save) go out with the next automatic save.
-    const listed = confirmed ? incoming.announcements : record.announcements;
-    this.update({ record, announcementList: listedAnnouncements(listed) });
+    // the automatic save) go out with the next automatic save; announcement texts wait for "Save".
+    const record = this.keepAnnouncementEdits(incoming, dirty ? mergeDraft(incoming, draft).record : incoming);
+    this.update({ record, announcementList: listedAnnouncements(record.announcements) });
     if (record !== incoming) this.autosave.changed(record);
   }
 
+  /**
+   * Puts announcement texts typed but not saved yet back over a record that came in, and
+   * forgets those the service now has.
+   */
+  private keepAnnouncementEdits(incoming: BulletinRecord, record: BulletinRecord): BulletinRecord {
+    this.confirmedAnnouncements = incoming.announcements;
+    const pending = this.drafts.read(incoming.id)?.announcementEdits ?? {};
+    if (Object.keys(pending).length === 0) return record;
+    const announcements = withAnnouncementEdits(record.announcements, pending);
+    const stillPending = announcementEdits(listedAnnouncements(announcements), incoming.announcements);
+    this.drafts.writeAnnouncementEdits(incoming.id, stillPending);
+    return Object.keys(stillPending).length === 0 ? record : { ...record, announcements };
+  }
+
+  /** The announcement list changed in memory; texts the service lacks are kept in the draft. */
   setAnnouncements(items: readonly AnnouncementItem[]): void {
     this.update({ announcementList: [...items] });
+    const id = this.state.record?.id;
+    if (id) this.drafts.writeAnnouncementEdits(id, announcementEdits(items, this.confirmedAnnouncements));
   }
 
   showError(text: string | null): void {

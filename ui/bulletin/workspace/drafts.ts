@@ -1,7 +1,7 @@
 // Local drafts: every edit of an automatically saved field is written here at once, so a
 // crash, a closed window or a lost connection never costs an edit. One entry per bulletin.
 import { readStored, removeStored, storedKeys, writeStored } from '../../api';
-import { AUTO_SAVED_FIELDS, changedFields, type BulletinRecord } from '../record';
+import { type AnnouncementEdits, AUTO_SAVED_FIELDS, changedFields, type BulletinRecord } from '../record';
 
 export const DRAFT_PREFIX = 'bulletin-local-draft:';
 export const DRAFT_LIFETIME_MS = 2_592_000_000;
@@ -17,6 +17,11 @@ export interface LocalDraft {
    * merged over a newer record and sent (a colleague's changes to other fields stay).
    */
   baseFields?: Partial<BulletinRecord>;
+  /**
+   * Announcement texts typed but not yet saved: the announcements are saved by "Save", not
+   * automatically, and must outlive a reload until then.
+   */
+  announcementEdits?: AnnouncementEdits;
 }
 
 export interface KeyValueStore {
@@ -38,6 +43,16 @@ export interface DraftWrite {
   remoteUpdatedAt?: string | null;
   dirty?: boolean;
   baseFields?: Partial<BulletinRecord>;
+  announcementEdits?: AnnouncementEdits;
+}
+
+function validEdits(value: object): AnnouncementEdits {
+  const edits: AnnouncementEdits = {};
+  for (const [id, edit] of Object.entries(value)) {
+    const { title, body } = (edit ?? {}) as Record<string, unknown>;
+    if (typeof title === 'string' && typeof body === 'string') edits[id] = { title, body };
+  }
+  return edits;
 }
 
 export class DraftStore {
@@ -64,6 +79,9 @@ export class DraftStore {
           fields: value.fields && typeof value.fields === 'object' ? value.fields : {},
           dirty: value.dirty === true,
           ...(value.baseFields && typeof value.baseFields === 'object' ? { baseFields: value.baseFields } : {}),
+          ...(value.announcementEdits && typeof value.announcementEdits === 'object'
+            ? { announcementEdits: validEdits(value.announcementEdits) }
+            : {}),
         };
       }
     } catch {
@@ -93,7 +111,21 @@ export class DraftStore {
     };
     const baseFields = options.baseFields ?? old?.baseFields;
     if (baseFields) draft.baseFields = baseFields;
+    const edits = options.announcementEdits ?? old?.announcementEdits;
+    if (edits && Object.keys(edits).length > 0) draft.announcementEdits = edits;
     this.store.set(DRAFT_PREFIX + bulletinId, JSON.stringify(draft));
+  }
+
+  /** Keeps the unsaved announcement texts, leaving the rest of the entry as it is. */
+  writeAnnouncementEdits(bulletinId: string, edits: AnnouncementEdits): void {
+    const old = this.read(bulletinId);
+    if (!old && Object.keys(edits).length === 0) return;
+    this.write(bulletinId, old?.fields ?? {}, {
+      replace: true,
+      remoteUpdatedAt: old?.remoteUpdatedAt ?? null,
+      dirty: old?.dirty ?? false,
+      announcementEdits: edits,
+    });
   }
 
   markClean(bulletinId: string, updatedAt: string | null | undefined): void {

@@ -23,23 +23,40 @@ export interface SavingHost extends StateAccess {
 }
 
 export class Saving {
+  /** Direct writes under way; `writing` stays set until the last of them ends. */
+  private inFlight = 0;
+  /** The end of the last write queued, so the next one starts after it. */
+  private queue: Promise<unknown> = Promise.resolve();
+
   constructor(private readonly host: SavingHost) {}
 
   /** Marks a direct write (e.g. a slide upload) so automatic saves wait for it. */
   async runWrite<T>(busySection: string | null, write: () => Promise<T>): Promise<T> {
+    this.inFlight++;
     this.host.update({ writing: true, busySection, errorLine: null });
     try {
       return await write();
     } finally {
-      this.host.update({ writing: false, busySection: null });
+      if (--this.inFlight === 0) this.host.update({ writing: false, busySection: null });
     }
+  }
+
+  /**
+   * Custom sections, announcements, the family order and the hidden list travel whole: two
+   * writes of them answered in the other order would put the older list back. So the direct
+   * writes go out one at a time, each after the previous one has been answered.
+   */
+  private inTurn<T>(write: () => Promise<T>): Promise<T> {
+    const turn = this.queue.then(write, write);
+    this.queue = turn.catch(() => undefined);
+    return turn;
   }
 
   /** A direct PATCH of the open record; the caller accepts the answer. */
   patch(fields: Partial<BulletinRecord>): Promise<unknown> {
     const id = this.openId();
     if (!id) return Promise.reject(new ApiError('not_found'));
-    return this.runWrite(null, () => this.host.service.patch(id, fields));
+    return this.runWrite(null, () => this.inTurn(() => this.host.service.patch(id, fields)));
   }
 
   putAnnouncements(
@@ -47,7 +64,7 @@ export class Saving {
   ): Promise<unknown> {
     const id = this.openId();
     if (!id) return Promise.reject(new ApiError('not_found'));
-    return this.runWrite(null, () => this.host.service.putAnnouncements(id, [...items]));
+    return this.runWrite(null, () => this.inTurn(() => this.host.service.putAnnouncements(id, [...items])));
   }
 
   /** "Save": the given fields with the hidden sections, then (when asked) the announcement list. */
@@ -59,16 +76,18 @@ export class Saving {
     host.update({ saving: true, errorLine: null });
     try {
       const hidden = effectiveHiddenSections(record);
-      let answer = await host.service.patch(record.id, {
-        ...fields,
+      const hiddenFields = {
         hiddenSections: hidden,
         skipTestimonyWeek: hidden.includes('testimony_week'),
         skipDepartmentReports: hidden.includes('department_reports'),
-      });
+      };
+      let answer = await this.inTurn(() => host.service.patch(record.id, { ...fields, ...hiddenFields }));
       if (announcements) {
+        // Each item goes with its id: handed out by position instead, an id (and the hidden
+        // flag, family place and slides that refer to it) would move to the next item as soon
+        // as a blank one is left out. The service keeps the theme items this list leaves out.
         const listed = announcements.filter((a) => !isThemeCategory(a.category) && !isBlankAnnouncement(a));
-        const items = announcementWrites(listed).map(({ category, title, body }) => ({ category, title, body }));
-        answer = await host.service.putAnnouncements(record.id, items);
+        answer = await this.inTurn(() => host.service.putAnnouncements(record.id, announcementWrites(listed)));
       }
       host.receive(host.normalise(answer), { confirmed: true });
       host.update({ list: await host.service.list(), successLine: 'bulletin.saved' });

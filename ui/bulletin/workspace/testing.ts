@@ -1,6 +1,9 @@
 // Test doubles for the workspace: a clock whose timers run on command and an in-memory
-// bulletin service that can be slowed down or made to fail.
+// bulletin service that can be slowed down or made to fail, and that answers as the service
+// does.
 import { ApiError } from '../../api';
+import type { AnnouncementItem, AnnouncementWrite } from '../record';
+import { replaceAnnouncements } from '../record/testing';
 import type { Clock } from './clock';
 import type { KeyValueStore } from './drafts';
 import type { EventStream, Visibility } from './live';
@@ -120,11 +123,12 @@ export class FakeService implements BulletinService {
     return structuredClone(record);
   }
 
-  async putAnnouncements(id: string, announcements: unknown[]): Promise<unknown> {
+  async putAnnouncements(id: string, announcements: AnnouncementWrite[]): Promise<unknown> {
     this.calls.push({ method: 'announcements', id, body: announcements });
     const record = this.records.get(id)!;
+    const existing = (record.announcements ?? []) as AnnouncementItem[];
     Object.assign(record, {
-      announcements: announcements.map((a, i) => ({ id: `a${i}`, sortOrder: i, ...(a as object) })),
+      announcements: replaceAnnouncements(existing, announcements, () => `new-${this.seq++}`),
       updatedAt: this.stamp(),
     });
     return structuredClone(record);
