@@ -1,7 +1,6 @@
 // The drawn forms of the background, picture and table layers.
 import type { CSSProperties } from 'react';
-import type { BackgroundLayer, ImageLayer, TableLayer } from './model';
-import type { SlideViewEntry } from './SlideView';
+import type { BackgroundLayer, ImageLayer, SlideViewEntry, TableLayer } from './model';
 
 export function Background({ layer, entry }: { layer?: BackgroundLayer; entry?: SlideViewEntry | null }) {
   const style: CSSProperties = { opacity: layer?.opacity };

@@ -11,21 +11,14 @@ import { percentBox, useElementDrag, type Positioned } from './useElementDrag';
 import { ElementFrame } from './ElementFrame';
 import { loadSlideFonts } from './fonts';
 import { footerOffset, shapeRole, slideWidthPt } from './layout';
-import type { BackgroundLayer, Layer, ShapeLayer } from './model';
+import type { BackgroundLayer, Layer, ShapeLayer, SlideViewEntry } from './model';
+
+export type { SlideViewEntry } from './model';
 import { aspectRatio } from './elements';
 import { autoFitFactor } from './reader';
 import { overrideParagraphs, SlideParagraphs } from './SlideText';
 import { FLUSH_TEXT_EVENT, sendTextPending, TextEditor, type TextRange } from './TextEditor';
 import './slides.css';
-
-/** What the view needs of a slide entry. */
-export interface SlideViewEntry {
-  readonly slidePath: string;
-  readonly backgroundReplacement?: Blob;
-  readonly backgroundPreviewUrl?: string;
-  readonly backgroundKind?: 'none' | 'solid' | 'image';
-  readonly backgroundColor?: string;
-}
 
 export interface TextSelection {
   readonly elementId: number;

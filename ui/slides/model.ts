@@ -105,3 +105,12 @@ export interface RenderModel {
 }
 
 export const EMPTY_MODEL: RenderModel = { layers: [], slideSize: DEFAULT_SIZE };
+
+/** What the view needs of a slide entry. */
+export interface SlideViewEntry {
+  readonly slidePath: string;
+  readonly backgroundReplacement?: Blob;
+  readonly backgroundPreviewUrl?: string;
+  readonly backgroundKind?: 'none' | 'solid' | 'image';
+  readonly backgroundColor?: string;
+}
