@@ -27,5 +27,9 @@ export default defineConfig({
     include: ['**/*.test.ts', '**/*.test.tsx'],
     exclude: ['node_modules/**', 'dist/**'],
     environment: 'node',
+    // Several suites run LibreOffice or the deck generator; on a busy two-core machine a few
+    // seconds are not enough, and a slow pass is not a fault.
+    testTimeout: 20_000,
+    hookTimeout: 60_000,
   },
 });

@@ -58,7 +58,7 @@ describe('church decks', () => {
     } finally {
       rmSync(again, { recursive: true, force: true });
     }
-  });
+  }, 60_000);
 
   it.each(MONTHS)('birthday slide of month %i names its month and keeps the grid anchors', async (month) => {
     expect(birthdayProblems(await onlySlide(churchBirthday(month)), month)).toEqual([]);
