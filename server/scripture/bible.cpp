@@ -1,5 +1,6 @@
 #include "scripture/bible.h"
 
+#include <localemgr.h>
 #include <markupfiltmgr.h>
 #include <swfilter.h>
 #include <swmgr.h>
@@ -7,6 +8,7 @@
 #include <versekey.h>
 #include <versificationmgr.h>
 
+#include <mutex>
 #include <string_view>
 
 #include "core/json.h"
@@ -69,11 +71,18 @@ bool closes(char32_t c) {
          std::u32string_view::npos;
 }
 
+std::unique_ptr<sword::SWMgr> plain_text_manager() {
+  // Books are addressed by their OSIS ids, which need no locale; loading the
+  // ~100 locale files of the system library would add seconds to every start.
+  static std::once_flag once;
+  std::call_once(once, [] { sword::LocaleMgr::setSystemLocaleMgr(new sword::LocaleMgr("/")); });
+  return std::make_unique<sword::SWMgr>(new sword::MarkupFilterMgr(sword::FMT_PLAIN));
+}
+
 }  // namespace
 
 Library::Library(const std::filesystem::path& extra)
-    : note_spacer_(std::make_unique<NoteSpacer>()),
-      mgr_(std::make_unique<sword::SWMgr>(new sword::MarkupFilterMgr(sword::FMT_PLAIN))) {
+    : note_spacer_(std::make_unique<NoteSpacer>()), mgr_(plain_text_manager()) {
   std::error_code ec;
   if (!extra.empty() && std::filesystem::is_directory(extra / "mods.d", ec))
     mgr_->augmentModules(extra.string().c_str());
