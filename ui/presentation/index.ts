@@ -127,3 +127,18 @@ export {
   type ComposeOptions,
   type ScriptureBodies,
 } from './compose/index';
+export {
+  sectionLabel,
+  sectionFileName,
+  buildSectionDeck,
+  anchorWithOverride,
+  storedPackageId,
+  saveSectionDeck,
+  uploadSectionPackage,
+  resetSection,
+  type SectionNames,
+  type SectionDeckDeps,
+  type SectionStoreDeps,
+  type UploadMeta,
+  type NamedPackage,
+} from './section/index';

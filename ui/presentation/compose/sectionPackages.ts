@@ -54,7 +54,7 @@ interface PlannedMerge extends MergeEntry {
   readonly key: string;
 }
 
-async function variantSlideOnly(source: PptxSource, position: number): Promise<PptxSource> {
+export async function variantSlideOnly(source: PptxSource, position: number): Promise<PptxSource> {
   const count = listSlides(await OpenPackage.open(source)).length;
   return count > 1 ? extractSlidesByIndex(source, [Math.min(position, count - 1) + 1]) : source;
 }
