@@ -3,13 +3,13 @@
 // typed from the English texts of every fragment.
 import type { MessageFragment } from './fragment';
 import frame from './frame';
-import bulletinSections from './bulletin-sections';
-import bulletinWorkspace from './bulletin-workspace';
-import bulletinEditors from './bulletin-editors';
-import bulletinStepper from './bulletin-stepper';
-import bulletinPreview from './bulletin-preview';
+import bulletinSections from './bulletinSections';
+import bulletinWorkspace from './bulletinWorkspace';
+import bulletinEditors from './bulletinEditors';
+import bulletinStepper from './bulletinStepper';
+import bulletinPreview from './bulletinPreview';
 import errors from './errors';
-import errorsMore from './errors-more';
+import errorsMore from './errorsMore';
 import account from './account';
 import admin from './admin';
 import slides from './slides';
