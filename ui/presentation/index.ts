@@ -128,7 +128,7 @@ export {
   type ScriptureBodies,
 } from './compose/index';
 export {
-  sectionLabel,
+  sectionDeckLabel,
   sectionFileName,
   buildSectionDeck,
   anchorWithOverride,

@@ -2,6 +2,8 @@
 // downloads, with the requests of `deckServiceDeps`.
 import {
   buildBulletinDownload,
+  buildSectionDeck,
+  sectionFileName,
   buildDeckAndPlan,
   buildPreviewDeck,
   type DownloadMode,
@@ -11,6 +13,7 @@ import type { BulletinRecord } from '../record';
 import { deckServiceDeps, type DeckServiceOptions } from './service';
 
 export { deckServiceDeps, fetchScriptureBodies, type DeckServiceOptions } from './service';
+export { sectionStoreDeps, assignOptionTemplate } from './section';
 
 export function previewDeck(b: BulletinRecord, options?: DeckServiceOptions): Promise<PptxFile> {
   return buildPreviewDeck(b, deckServiceDeps(options));
@@ -27,4 +30,14 @@ export function bulletinDownload(
   options?: DeckServiceOptions,
 ): Promise<PptxFile> {
   return buildBulletinDownload(b, deckServiceDeps(options), mode, keepPresentationIndices);
+}
+
+/** The presentation a section is edited as, named with its file name. */
+export function sectionDeck(
+  b: BulletinRecord,
+  sectionId: string,
+  label: string,
+  options: DeckServiceOptions & { ignoreStored?: boolean } = {},
+): Promise<PptxFile> {
+  return buildSectionDeck(b, sectionId, sectionFileName(b, label), deckServiceDeps(options), options);
 }

@@ -115,10 +115,16 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
   }, [previewView, record, selectedLabel, setMobileHeader, change, t]);
 
   const editing = useMemo(
-    () => editingOf(controller, state, { canManage: permissions.canManageBulletin, narrow: compact, onSelect: select }),
+    () =>
+      editingOf(controller, state, {
+        canManage: permissions.canManageBulletin,
+        narrow: compact,
+        onSelect: select,
+        translate: t,
+      }),
     // select only depends on compact and the address helpers
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [controller, state, permissions.canManageBulletin, compact],
+    [controller, state, permissions.canManageBulletin, compact, t],
   );
 
   const previewReports = useMemo(

@@ -1,15 +1,18 @@
 // What the section editors get from the workspace: the open record and the operations that
 // change it, all routed through the one controller.
-import type { MessageKey } from '../../i18n';
+import { messageForFailure } from '../../api';
+import type { MessageKey, Translate } from '../../i18n';
+import { resetSection, sectionDeckLabel, uploadSectionPackage, type SectionNames } from '../../presentation';
+import { sectionStoreDeps } from '../deck';
 import type { BulletinEditing } from '../editors';
-import { shownSectionOf, slidesKeyOf } from '../record';
+import { optionSectionId, sectionLabel, shownSectionOf, slidesKeyOf, type BulletinRecord } from '../record';
 import type { WorkspaceController } from './controller';
 import type { WorkspaceState } from './state';
 
 export function editingOf(
   controller: WorkspaceController,
   state: WorkspaceState,
-  options: { canManage: boolean; narrow: boolean; onSelect(id: string): void },
+  options: { canManage: boolean; narrow: boolean; onSelect(id: string): void; translate: Translate },
 ): BulletinEditing | null {
   const record = state.record;
   if (!record) return null;
@@ -41,5 +44,45 @@ export function editingOf(
       const key = slidesKeyOf(sectionKey, record.activitySelection);
       if (key) options.onSelect(shownSectionOf(key));
     },
+    uploadSectionSlides: (sectionKey, file) =>
+      sectionWrite(controller, sectionKey, 'upload_failed', options.translate, (current, label) =>
+        uploadSectionPackage(current, sectionKey, { name: file.name, data: file }, label, sectionStoreDeps()),
+      ),
+    restoreSectionSlides: (sectionKey) =>
+      sectionWrite(controller, sectionKey, 'reset_failed', options.translate, (current) =>
+        resetSection(current, sectionKey, sectionStoreDeps()),
+      ),
   };
+}
+
+/** Section names as the section list shows them; options by their section's name. */
+export function sectionNames(record: BulletinRecord, t: Translate): SectionNames {
+  const hasKey = (key: string) => t(key as MessageKey) !== key;
+  const section = (id: string) => sectionLabel(id, record, (key, values) => t(key as MessageKey, values), hasKey);
+  return { section, option: (key) => section(optionSectionId(key)) };
+}
+
+/**
+ * A write of a section's stored slides: it waits for (and holds back) the automatic save, and
+ * its answer becomes the open record. A failure is shown in the error line and rethrown.
+ */
+async function sectionWrite(
+  controller: WorkspaceController,
+  sectionKey: string,
+  fallbackCode: string,
+  t: Translate,
+  write: (record: BulletinRecord, label: string) => Promise<BulletinRecord>,
+): Promise<void> {
+  const record = controller.getState().record;
+  if (!record) return;
+  try {
+    const next = await controller.runWrite(sectionKey, () =>
+      write(record, sectionDeckLabel(record, sectionKey, sectionNames(record, t))),
+    );
+    controller.acceptRecord(next);
+    controller.showError(null);
+  } catch (error) {
+    controller.showError(messageForFailure(error, fallbackCode, (key) => t(key as MessageKey)));
+    throw error;
+  }
 }

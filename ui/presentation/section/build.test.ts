@@ -6,7 +6,7 @@ import { extractTexts } from '../slideXml';
 import { churchTheme } from '../testing/churchTemplate';
 import { churchDeps, TEST_NOW, testBulletin } from '../testing/composition';
 import { buildSectionDeck } from './build';
-import { sectionFileName, sectionLabel } from './label';
+import { sectionFileName, sectionDeckLabel } from './label';
 
 /** Template slide numbers of a deck (copies as "+"), or each slide's texts joined. */
 async function numbers(deck: PptxSource): Promise<string[]> {
@@ -155,7 +155,7 @@ describe('section label and file name', () => {
     ['offering', {}, '<offering>'],
   ])('%s', (sectionId, fields, label) => {
     const b = testBulletin(fields);
-    expect(sectionLabel(b, sectionId, names)).toBe(label);
+    expect(sectionDeckLabel(b, sectionId, names)).toBe(label);
     expect(sectionFileName(b, label)).toBe(`周报-2026-06-14-${label}.pptx`);
   });
 });

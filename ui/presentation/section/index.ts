@@ -1,5 +1,5 @@
 // One section edited as its own small presentation: built, saved, replaced by an upload, reset.
-export { sectionLabel, sectionFileName, chosenOption, type SectionNames } from './label';
+export { sectionDeckLabel, sectionFileName, chosenOption, type SectionNames } from './label';
 export { buildSectionDeck, anchorWithOverride, storedPackageId, type SectionDeckDeps } from './build';
 export {
   saveSectionDeck,

@@ -22,7 +22,7 @@ export function chosenOption(b: BulletinRecord, sectionId: string): string {
   return '';
 }
 
-export function sectionLabel(b: BulletinRecord, sectionId: string, names: SectionNames): string {
+export function sectionDeckLabel(b: BulletinRecord, sectionId: string, names: SectionNames): string {
   if (isAnnouncementSectionId(sectionId)) {
     const title = b.announcements.find((a) => announcementSectionId(a.id) === sectionId)?.title.trim();
     if (title) return title;

@@ -39,8 +39,7 @@ function blobOf(data: PptxSource): Blob {
   return toBlob(pptxFile(bytes));
 }
 
-const withName = (data: PptxSource, name: string): Blob =>
-  new File([blobOf(data)], name, { type: PPTX_MIME });
+const withName = (data: PptxSource, name: string): Blob => new File([blobOf(data)], name, { type: PPTX_MIME });
 
 /** Sends a change and takes the answer, keeping the sent values for fields the answer lacks. */
 async function send(b: BulletinRecord, fields: Partial<BulletinRecord>, deps: SectionStoreDeps) {
