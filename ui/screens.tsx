@@ -5,6 +5,7 @@
 // A feature's periodic work or banner goes into `frameParts` the same way, never into the frame.
 import { lazy, type ComponentType } from 'react';
 import { AccountSessionProvider, loadAuthScreen } from './account';
+import { loadSettingsScreen, UpdateBanner } from './settings';
 import {
   PendingScreen,
   type AuthScreenProps,
@@ -23,7 +24,7 @@ const loadWorkspace = () => import('./bulletin').then((m) => ({ default: m.Works
 const screens: ScreenRegistry = {
   bulletin: lazy(loadWorkspace),
   admin: lazy(() => import('./admin').then((m) => ({ default: m.AdminScreen }))),
-  settings: lazy<ComponentType>(pending),
+  settings: lazy(() => loadSettingsScreen().then((m) => ({ default: m.SettingsScreen }))),
   auth: lazy<ComponentType<AuthScreenProps>>(() => loadAuthScreen().then((m) => ({ default: m.AuthScreen }))),
   'verse-invite': lazy<ComponentType<InviteScreenProps>>(pending),
   'message-invite': lazy<ComponentType<InviteScreenProps>>(pending),
@@ -41,6 +42,7 @@ export const frameParts: FrameParts = {
   screens,
   SessionProvider: AccountSessionProvider,
   preload: loadWorkspace,
-  // The service rotation's periodic refresh (the workspace's) and the update banner plug in
-  // here once their features supply them.
+  UpdateBanner,
+  // The service rotation's periodic refresh (the workspace's) plugs in here once the workspace
+  // supplies it.
 };

@@ -2,7 +2,7 @@ import { desktopHost } from './host';
 
 // The service's address is fixed at build time. A page that the service itself served
 // (a browser opening an invitation or reset link) talks to the origin it came from.
-function apiBaseUrl(): string {
+export function apiBaseUrl(): string {
   if (!desktopHost() && typeof location !== 'undefined' && /^https?:$/.test(location.protocol)) {
     return location.origin;
   }

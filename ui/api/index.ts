@@ -4,6 +4,8 @@ export { ApiError, apiErrorCode, errorMessageOf } from './errors';
 export { readJson, errorOfResponse } from './json';
 export { messageForError, messageForFailure, type MessageLookup } from './messages';
 export { backendRequest } from './request';
+export { apiBaseUrl } from './base';
+export { openExternal } from './links';
 export { setTransport } from './transport';
 export { installSessionCredentials, storedApiKey, storeApiKey } from './credentials';
 export {
@@ -14,6 +16,9 @@ export {
   type Monitor,
   type CreateWindowOptions,
   type WindowState,
+  type UpdateOffer,
+  type UpdateProgress,
+  UPDATER_UNAVAILABLE,
 } from './host';
 export { localStore, storedKeys, readStored, writeStored, removeStored } from './storage';
 export { openEventStream } from './events';

@@ -1,5 +1,6 @@
 import { pageOrigin } from './bridge';
 import type { CreateWindowOptions, Host, HostWindow, Monitor } from './types';
+import { updaterUnavailable } from './updater';
 
 const RELEASE_DELAY_MS = 1000;
 
@@ -118,6 +119,8 @@ export function createBrowserHost(): Host {
     },
     reveal: async () => undefined,
     restart: async () => location.reload(),
+    checkForUpdate: () => Promise.reject(updaterUnavailable()),
+    downloadAndInstallUpdate: () => Promise.reject(updaterUnavailable()),
     appVersion: async () => '',
     appIdentifier: async () => '',
     windowLabels: async () => [...opened].filter(([, w]) => !w.closed).map(([label]) => label),

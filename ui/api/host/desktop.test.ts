@@ -160,3 +160,32 @@ describe('desktop host commands', () => {
     expect(sizes).toEqual([{ width: 1920, height: 1080 }]);
   });
 });
+
+describe('desktop host updater', () => {
+  it('passes the progress events of the install on while it runs', async () => {
+    const { bridge, deliver } = fakeBridge({
+      updater_check: () => ({ version: '0.2.0', currentVersion: '0.1.61' }),
+      updater_download_and_install: () => {
+        deliver('updater-progress', { event: 'Started', contentLength: 3 });
+        deliver('updater-progress', { event: 'Finished' });
+      },
+    });
+    const host = createDesktopHost(bridge);
+    expect(await host.checkForUpdate()).toEqual({ version: '0.2.0', currentVersion: '0.1.61' });
+    const seen: unknown[] = [];
+    await host.downloadAndInstallUpdate((progress) => seen.push(progress));
+    deliver('updater-progress', { event: 'Finished' });
+    expect(seen).toEqual([{ event: 'Started', contentLength: 3 }, { event: 'Finished' }]);
+  });
+
+  it('reports a host without an updater as unavailable and keeps other failures', async () => {
+    const unknown = Object.assign(new Error('unknown command'), { code: 'unknown_command' });
+    const { bridge } = fakeBridge({
+      updater_check: () => Promise.reject(unknown),
+      updater_download_and_install: () => Promise.reject(new Error('signature mismatch')),
+    });
+    const host = createDesktopHost(bridge);
+    await expect(host.checkForUpdate()).rejects.toMatchObject({ code: 'updater_unavailable' });
+    await expect(host.downloadAndInstallUpdate(() => undefined)).rejects.toThrow('signature mismatch');
+  });
+});

@@ -1,5 +1,6 @@
 import { pageOrigin, type HostBridge } from './bridge';
-import type { CreateWindowOptions, Host, HostWindow, Monitor, WindowState } from './types';
+import type { CreateWindowOptions, Host, HostWindow, Monitor, UpdateOffer, UpdateProgress, WindowState } from './types';
+import { asUpdaterError } from './updater';
 
 interface WireMonitor {
   name: string;
@@ -131,6 +132,19 @@ export function createDesktopHost(bridge: HostBridge): Host {
     openUrl: (url) => bridge.invoke('open_url', { url }),
     reveal: (path) => bridge.invoke('reveal_path', { path }),
     restart: () => bridge.invoke('restart'),
+    checkForUpdate: () =>
+      bridge.invoke<UpdateOffer | null>('updater_check').catch((error) => Promise.reject(asUpdaterError(error))),
+    downloadAndInstallUpdate: async (onProgress) => {
+      // The host reports the download's progress as events while the call runs.
+      const stop = bridge.listen('updater-progress', (payload) => onProgress(payload as UpdateProgress));
+      try {
+        await bridge.invoke('updater_download_and_install');
+      } catch (error) {
+        throw asUpdaterError(error);
+      } finally {
+        stop();
+      }
+    },
     appVersion: () => bridge.invoke<string>('app_version'),
     appIdentifier: () => bridge.invoke<string>('app_identifier'),
     windowLabels: () => bridge.invoke<string[]>('window_list'),

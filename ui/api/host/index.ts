@@ -5,7 +5,8 @@ import { createBrowserHost } from './browser';
 import { createDesktopHost } from './desktop';
 import type { Host } from './types';
 
-export type { CreateWindowOptions, Host, HostWindow, Monitor, WindowState } from './types';
+export type { CreateWindowOptions, Host, HostWindow, Monitor, UpdateOffer, UpdateProgress, WindowState } from './types';
+export { UPDATER_UNAVAILABLE } from './updater';
 export { type HostBridge } from './bridge';
 export { createDesktopHost } from './desktop';
 export { browserDownload } from './browser';

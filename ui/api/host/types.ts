@@ -62,6 +62,18 @@ export interface HostWindow {
   onResized(handler: (size: { width: number; height: number }) => void): () => void;
 }
 
+// An update the host's updater offers: a version newer than the running one.
+export interface UpdateOffer {
+  version: string;
+  currentVersion: string;
+  date?: string;
+  body?: string;
+}
+
+// Progress of an update's download and install, in the order the host reports it.
+export type UpdateProgress =
+  { event: 'Started'; contentLength?: number } | { event: 'Progress'; chunkLength: number } | { event: 'Finished' };
+
 export interface Host {
   // True inside the desktop host.
   readonly isDesktop: boolean;
@@ -82,6 +94,11 @@ export interface Host {
   // Shows the file selected in the file manager; nothing in a browser.
   reveal(path: string): Promise<void>;
   restart(): Promise<void>;
+  // The updater: null when the running version is current. Both fail with the code
+  // `updater_unavailable` where the host has no updater (always in a browser).
+  checkForUpdate(): Promise<UpdateOffer | null>;
+  // Completes once the verified installer has been started.
+  downloadAndInstallUpdate(onProgress: (progress: UpdateProgress) => void): Promise<void>;
   // The running version; empty in a browser.
   appVersion(): Promise<string>;
   appIdentifier(): Promise<string>;

@@ -14,6 +14,7 @@ import account from './account';
 import admin from './admin';
 import slides from './slides';
 import slideshow from './slideshow';
+import settings from './settings';
 
 export const fragments = [
   frame,
@@ -28,4 +29,5 @@ export const fragments = [
   admin,
   slides,
   slideshow,
+  settings,
 ] as const satisfies readonly MessageFragment[];
