@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "accounts/accounts_service.h"
+#include "accounts/service.h"
 #include "app/app.h"
 #include "app/settings.h"
 #include "core/crypto.h"

@@ -29,9 +29,6 @@ struct BulletinRow {
   std::string updated_at;
 };
 
-// The schema steps of this domain.
-std::vector<store::Migration> migrations();
-
 class BulletinsRepo {
  public:
   // List items (id, serviceDate, status, scriptureBook, scriptureReference,

@@ -1,9 +1,8 @@
-#include "bulletins/routes.h"
-
 #include <charconv>
 
 #include "bulletins/module.h"
-#include "events/events.h"
+#include "bulletins/service.h"
+#include "events/service.h"
 #include "events/stream.h"
 
 namespace pelorin::server::bulletins {
@@ -39,75 +38,70 @@ std::optional<std::optional<long long>> parse_limit(const Request& req) {
 
 }  // namespace
 
-void add_routes(http::RouteTable& routes, BulletinService& service, events::EventHub& hub) {
-  routes.add({Method::get, "/v1/bulletins", Permission::view_bulletin, [&service](Request& req) {
-                const auto limit = parse_limit(req);
-                if (!limit) return Response::error(Err::invalid_request);
-                return http::answer(service.list(*limit), [](const Json& items) {
-                  return Json{{"bulletins", items}};
-                });
-              }});
+void add_routes(http::RouteTable& table, BulletinService& service, events::EventHub& hub) {
+  // Every bulletin route answers a database fault with the domain's own code.
+  const auto add = [&table](http::Route route) {
+    route.fault = Err::bulletin_db_error;
+    table.add(std::move(route));
+  };
+  add({Method::get, "/v1/bulletins", Permission::view_bulletin, [&service](Request& req) {
+         const auto limit = parse_limit(req);
+         if (!limit) return Response::error(Err::invalid_request);
+         return http::answer(service.list(*limit), [](const Json& items) {
+           return Json{{"bulletins", items}};
+         });
+       }});
 
-  routes.add({Method::post, "/v1/bulletins", Permission::manage_bulletin, [&service](Request& req) {
-                const auto body = parse_object(req.body);
-                if (!body) return Response::error(body.error());
-                return record(service.create(*body, req.caller->user_id), 201);
-              }});
+  add({Method::post, "/v1/bulletins", Permission::manage_bulletin, [&service](Request& req) {
+         const auto body = parse_object(req.body);
+         if (!body) return Response::error(body.error());
+         return record(service.create(*body, req.caller->user_id), 201);
+       }});
 
-  routes.add({Method::get, "/v1/bulletins/scripture-preference", Permission::manage_bulletin,
-              [&service](Request& req) {
-                const auto id = req.query_param("bulletinId");
-                if (!id || id->empty()) return Response::error(Err::invalid_request);
-                return http::answer(service.scripture_preference(*id), [](const Json& p) {
-                  return Json{{"preference", p}};
-                });
-              }});
+  add({Method::get, "/v1/bulletins/scripture-preference", Permission::manage_bulletin,
+       [&service](Request& req) {
+         const auto id = req.query_param("bulletinId");
+         if (!id || id->empty()) return Response::error(Err::invalid_request);
+         return http::answer(service.scripture_preference(*id), [](const Json& p) {
+           return Json{{"preference", p}};
+         });
+       }});
 
-  routes.add({Method::get, "/v1/bulletins/{id}", Permission::view_bulletin,
-              [&service](Request& req) { return record(service.get(req.param("id"))); }});
+  add({Method::get, "/v1/bulletins/{id}", Permission::view_bulletin,
+       [&service](Request& req) { return record(service.get(req.param("id"))); }});
 
-  routes.add(
-      {Method::patch, "/v1/bulletins/{id}", Permission::manage_bulletin, [&service](Request& req) {
+  add({Method::patch, "/v1/bulletins/{id}", Permission::manage_bulletin, [&service](Request& req) {
          const auto body = parse_object(req.body);
          if (!body) return Response::error(body.error());
          return record(service.update(req.param("id"), *body));
        }});
 
-  routes.add({Method::del, "/v1/bulletins/{id}", Permission::edit, [&service](Request& req) {
-                const auto st = service.remove(req.param("id"));
-                return st ? Response::ok() : Response::error(st.error());
-              }});
+  add({Method::del, "/v1/bulletins/{id}", Permission::edit, [&service](Request& req) {
+         const auto st = service.remove(req.param("id"));
+         return st ? Response::ok() : Response::error(st.error());
+       }});
 
-  routes.add({Method::put, "/v1/bulletins/{id}/announcements", Permission::manage_bulletin,
-              [&service](Request& req) {
-                const auto body = parse_object(req.body);
-                if (!body) return Response::error(body.error());
-                const auto items = body->find("announcements");
-                if (items == body->end() || !items->is_array())
-                  return Response::error(Err::invalid_request);
-                return record(service.replace_announcements(req.param("id"), *items));
-              }});
+  add({Method::put, "/v1/bulletins/{id}/announcements", Permission::manage_bulletin,
+       [&service](Request& req) {
+         const auto body = parse_object(req.body);
+         if (!body) return Response::error(body.error());
+         const auto items = body->find("announcements");
+         if (items == body->end() || !items->is_array())
+           return Response::error(Err::invalid_request);
+         return record(service.replace_announcements(req.param("id"), *items));
+       }});
 
-  routes.add(
-      {Method::get, "/v1/bulletins/{id}/version", Permission::view_bulletin,
+  add({Method::get, "/v1/bulletins/{id}/version", Permission::view_bulletin,
        [&service](Request& req) { return http::answer(service.version(req.param("id")), same); }});
 
-  routes.add({Method::get, "/v1/bulletins/{id}/events", Permission::view_bulletin,
-              [&service, &hub](Request& req) {
-                const auto& id = req.param("id");
-                const auto v = service.version(id);
-                if (!v) return Response::error(v.error());
-                return events::open_stream(req, hub, id);
-              },
-              http::kJsonBodyLimit, http::Credentials::query_access_token});
-}
-
-void install(Module& m) {
-  for (auto& migration : migrations()) m.store.add_migration(std::move(migration));
-  auto& events = m.registry.get<events::Events>();
-  auto service = std::make_shared<BulletinService>(m.store, events, m.clock);
-  m.registry.provide(service);
-  add_routes(m.routes, *service, events.hub());
+  add({Method::get, "/v1/bulletins/{id}/events", Permission::view_bulletin,
+       [&service, &hub](Request& req) {
+         const auto& id = req.param("id");
+         const auto v = service.version(id);
+         if (!v) return Response::error(v.error());
+         return events::open_stream(req, hub, id);
+       },
+       http::kJsonBodyLimit, http::Credentials::query_access_token});
 }
 
 }  // namespace pelorin::server::bulletins

@@ -1,7 +1,5 @@
 #include "bulletins/service.h"
 
-#include <iostream>
-
 #include "bulletins/updated_at.h"
 #include "core/crypto.h"
 
@@ -33,24 +31,14 @@ bool same_content(const BulletinRow& a, const BulletinRow& b) {
          a.status == b.status;
 }
 
-// Database faults are internal; the caller sees one code and the log the cause.
-Err database_error(const std::exception& e) {
-  std::cerr << "bulletins: database error: " << e.what() << "\n";
-  return Err::bulletin_db_error;
-}
-
 // Runs `f` on the row of `id` in a read; not_found when there is none.
 Result<Json> read_row(store::Store& store, const std::string& id,
                       const std::function<Result<Json>(soci::session&, const BulletinRow&)>& f) {
-  try {
-    return store.read([&](soci::session& sql) -> Result<Json> {
-      const auto row = BulletinsRepo::find(sql, id);
-      if (!row) return Err::not_found;
-      return f(sql, *row);
-    });
-  } catch (const std::exception& e) {
-    return database_error(e);
-  }
+  return store.read([&](soci::session& sql) -> Result<Json> {
+    const auto row = BulletinsRepo::find(sql, id);
+    if (!row) return Err::not_found;
+    return f(sql, *row);
+  });
 }
 
 Json version_json(const BulletinRow& row) {
@@ -85,11 +73,7 @@ Json BulletinService::record_json(soci::session& sql, const BulletinRow& row) co
 }
 
 Result<Json> BulletinService::list(std::optional<long long> limit) {
-  try {
-    return store_.read([&](soci::session& sql) { return BulletinsRepo::list(sql, limit); });
-  } catch (const std::exception& e) {
-    return database_error(e);
-  }
+  return store_.read([&](soci::session& sql) { return BulletinsRepo::list(sql, limit); });
 }
 
 Result<Json> BulletinService::get(const std::string& id) {
@@ -116,7 +100,7 @@ Result<Json> BulletinService::create(const Json& body, const std::string& create
     });
   } catch (const std::exception& e) {
     if (store_.is_unique_violation(e)) return Err::bulletin_exists;
-    return database_error(e);
+    throw;
   }
 }
 
@@ -144,7 +128,7 @@ Result<Json> BulletinService::change(
     return result;
   } catch (const std::exception& e) {
     if (store_.is_unique_violation(e)) return Err::bulletin_exists;
-    return database_error(e);
+    throw;
   }
 }
 
@@ -166,14 +150,10 @@ Result<Json> BulletinService::replace_announcements(const std::string& id, const
 }
 
 Status BulletinService::remove(const std::string& id) {
-  try {
-    const bool removed =
-        store_.write([&](soci::session& sql) { return BulletinsRepo::remove(sql, id); });
-    if (!removed) return Err::not_found;
-    return ok();
-  } catch (const std::exception& e) {
-    return database_error(e);
-  }
+  const bool removed =
+      store_.write([&](soci::session& sql) { return BulletinsRepo::remove(sql, id); });
+  if (!removed) return Err::not_found;
+  return ok();
 }
 
 Result<Json> BulletinService::version(const std::string& id) {
@@ -192,32 +172,24 @@ Result<Json> BulletinService::scripture_preference(const std::string& id) {
 
 Result<Json> BulletinService::playlist_changed(const std::string& id) {
   std::optional<events::BulletinEvent> event;
-  try {
-    auto result = store_.write([&](soci::session& sql) -> Result<Json> {
-      store_.lock(sql, "bulletin:" + id);
-      auto row = BulletinsRepo::find(sql, id);
-      if (!row) return Err::not_found;
-      ++row->playlist_version;
-      BulletinsRepo::update(sql, *row);
-      event = events::BulletinEvent{"playlist_updated", id, iso_ms(clock_())};
-      events_.stage(sql, *event);
-      return version_json(*row);
-    });
-    if (result && event) events_.deliver(*event);
-    return result;
-  } catch (const std::exception& e) {
-    return database_error(e);
-  }
+  auto result = store_.write([&](soci::session& sql) -> Result<Json> {
+    store_.lock(sql, "bulletin:" + id);
+    auto row = BulletinsRepo::find(sql, id);
+    if (!row) return Err::not_found;
+    ++row->playlist_version;
+    BulletinsRepo::update(sql, *row);
+    event = events::BulletinEvent{"playlist_updated", id, iso_ms(clock_())};
+    events_.stage(sql, *event);
+    return version_json(*row);
+  });
+  if (result && event) events_.deliver(*event);
+  return result;
 }
 
 Result<int> BulletinService::clear_choice(const std::string& key) {
   if (key.empty()) return 0;
-  std::vector<std::string> ids;
-  try {
-    ids = store_.read([&](soci::session& sql) { return BulletinsRepo::ids_mentioning(sql, key); });
-  } catch (const std::exception& e) {
-    return database_error(e);
-  }
+  const auto ids =
+      store_.read([&](soci::session& sql) { return BulletinsRepo::ids_mentioning(sql, key); });
   int changed = 0;
   for (const auto& id : ids) {
     bool chose = false;

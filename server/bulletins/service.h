@@ -10,7 +10,7 @@
 #include "bulletins/repo.h"
 #include "core/error.h"
 #include "core/time.h"
-#include "events/events.h"
+#include "events/service.h"
 #include "store/store.h"
 
 namespace pelorin::server::bulletins {

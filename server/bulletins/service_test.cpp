@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "bulletins/module.h"
 #include "core/crypto.h"
 
 namespace pelorin::server::bulletins {
@@ -37,7 +38,7 @@ class BulletinServiceTest : public ::testing::Test {
     crypto_init();
     dir = std::filesystem::temp_directory_path() / ("bulletins-" + random_token(8));
     store = std::make_unique<store::Store>("sqlite:" + (dir / "db.sqlite").string(), 4);
-    for (auto& m : migrations()) store->add_migration(m);
+    add_migrations(*store);
     store->migrate();
     events = std::make_unique<events::Events>(*store);
     service = std::make_unique<BulletinService>(*store, *events, [this] { return now.load(); });

@@ -1,70 +1,103 @@
 #include "core/error.h"
 
 #include <array>
+#include <cstddef>
+#include <string_view>
+#include <utility>
 
 namespace pelorin::server {
 namespace {
 
-// Indexed by the enum; the static_assert below keeps the two in step.
-constexpr std::array kTable = {
-    ErrorInfo{"unauthorized", 401},
-    ErrorInfo{"invalid_refresh_token", 401},
-    ErrorInfo{"admin_required", 403},
-    ErrorInfo{"bulletin_forbidden", 403},
-    ErrorInfo{"playlist_forbidden", 403},
-    ErrorInfo{"upload_forbidden", 403},
-    ErrorInfo{"download_forbidden", 403},
-    ErrorInfo{"search_forbidden", 403},
-    ErrorInfo{"merge_forbidden", 403},
-    ErrorInfo{"youtube_export_forbidden", 403},
-    ErrorInfo{"vip_forbidden", 403},
-    ErrorInfo{"rate_limit_exceeded", 429},
-    ErrorInfo{"invalid_json", 400},
-    ErrorInfo{"invalid_request", 400},
-    ErrorInfo{"payload_too_large", 413},
-    ErrorInfo{"not_found", 404},
-    ErrorInfo{"method_not_allowed", 405},
-    ErrorInfo{"invalid_email", 400},
-    ErrorInfo{"weak_password", 400},
-    ErrorInfo{"invalid_first_name", 400},
-    ErrorInfo{"invalid_last_name", 400},
-    ErrorInfo{"email_already_exists", 409},
-    ErrorInfo{"invalid_credentials", 400},
-    ErrorInfo{"invalid_reset_token", 400},
-    ErrorInfo{"reset_failed", 500},
-    ErrorInfo{"email_not_configured", 503},
-    ErrorInfo{"email_send_failed", 502},
-    ErrorInfo{"invalid_mail_from", 502},
-    ErrorInfo{"smtp_ip_unauthorized", 502},
-    ErrorInfo{"user_not_found", 404},
-    ErrorInfo{"invalid_role", 400},
-    ErrorInfo{"cannot_change_own_role", 403},
-    ErrorInfo{"cannot_change_admin_role", 403},
-    ErrorInfo{"last_admin_required", 409},
-    ErrorInfo{"cannot_delete_self", 403},
-    ErrorInfo{"missing_file", 400},
-    ErrorInfo{"file_too_large", 413},
-    ErrorInfo{"upload_failed", 500},
-    ErrorInfo{"missing_chunk", 400},
-    ErrorInfo{"upload_not_found", 404},
-    ErrorInfo{"incomplete_upload", 409},
-    ErrorInfo{"assemble_failed", 500},
-    ErrorInfo{"unknown_blob_id", 404},
-    ErrorInfo{"invalid_blob_id", 400},
-    ErrorInfo{"preview_conversion_failed", 503},
-    ErrorInfo{"bulletin_exists", 409},
-    ErrorInfo{"bulletin_db_error", 500},
-    ErrorInfo{"invalid_service_date", 400},
-    ErrorInfo{"realtime_unavailable", 503},
-    ErrorInfo{"api_unavailable", 500},
+struct Row {
+  Err key;
+  ErrorInfo info;
 };
-static_assert(kTable.size() == static_cast<size_t>(Err::internal_error) + 1,
-              "every Err needs a row in the status table");
+constexpr auto kErrCount = static_cast<std::size_t>(Err::api_unavailable) + 1;
+
+// One row per Err, in the enum's order, each keyed by its value: a missing,
+// extra or swapped row fails the checks below and does not compile.
+constexpr std::array<Row, kErrCount> kTable = {{
+    {Err::unauthorized, {"unauthorized", 401}},
+    {Err::invalid_refresh_token, {"invalid_refresh_token", 401}},
+    {Err::admin_required, {"admin_required", 403}},
+    {Err::bulletin_forbidden, {"bulletin_forbidden", 403}},
+    {Err::playlist_forbidden, {"playlist_forbidden", 403}},
+    {Err::upload_forbidden, {"upload_forbidden", 403}},
+    {Err::download_forbidden, {"download_forbidden", 403}},
+    {Err::search_forbidden, {"search_forbidden", 403}},
+    {Err::merge_forbidden, {"merge_forbidden", 403}},
+    {Err::youtube_export_forbidden, {"youtube_export_forbidden", 403}},
+    {Err::vip_forbidden, {"vip_forbidden", 403}},
+    {Err::rate_limit_exceeded, {"rate_limit_exceeded", 429}},
+    {Err::invalid_json, {"invalid_json", 400}},
+    {Err::invalid_request, {"invalid_request", 400}},
+    {Err::payload_too_large, {"payload_too_large", 413}},
+    {Err::not_found, {"not_found", 404}},
+    {Err::method_not_allowed, {"method_not_allowed", 405}},
+    {Err::invalid_email, {"invalid_email", 400}},
+    {Err::weak_password, {"weak_password", 400}},
+    {Err::invalid_first_name, {"invalid_first_name", 400}},
+    {Err::invalid_last_name, {"invalid_last_name", 400}},
+    {Err::email_already_exists, {"email_already_exists", 409}},
+    {Err::invalid_credentials, {"invalid_credentials", 400}},
+    {Err::invalid_reset_token, {"invalid_reset_token", 400}},
+    {Err::reset_failed, {"reset_failed", 500}},
+    {Err::email_not_configured, {"email_not_configured", 503}},
+    {Err::email_send_failed, {"email_send_failed", 502}},
+    {Err::invalid_mail_from, {"invalid_mail_from", 502}},
+    {Err::smtp_ip_unauthorized, {"smtp_ip_unauthorized", 502}},
+    {Err::user_not_found, {"user_not_found", 404}},
+    {Err::invalid_role, {"invalid_role", 400}},
+    {Err::cannot_change_own_role, {"cannot_change_own_role", 403}},
+    {Err::cannot_change_admin_role, {"cannot_change_admin_role", 403}},
+    {Err::last_admin_required, {"last_admin_required", 409}},
+    {Err::cannot_delete_self, {"cannot_delete_self", 403}},
+    {Err::missing_file, {"missing_file", 400}},
+    {Err::file_too_large, {"file_too_large", 413}},
+    {Err::upload_failed, {"upload_failed", 500}},
+    {Err::missing_chunk, {"missing_chunk", 400}},
+    {Err::upload_not_found, {"upload_not_found", 404}},
+    {Err::incomplete_upload, {"incomplete_upload", 409}},
+    {Err::assemble_failed, {"assemble_failed", 500}},
+    {Err::unknown_blob_id, {"unknown_blob_id", 404}},
+    {Err::invalid_blob_id, {"invalid_blob_id", 400}},
+    {Err::preview_conversion_failed, {"preview_conversion_failed", 503}},
+    {Err::bulletin_exists, {"bulletin_exists", 409}},
+    {Err::bulletin_db_error, {"bulletin_db_error", 500}},
+    {Err::invalid_service_date, {"invalid_service_date", 400}},
+    {Err::realtime_unavailable, {"realtime_unavailable", 503}},
+    {Err::api_unavailable, {"api_unavailable", 500}},
+}};
+
+constexpr bool rows_follow_the_enum() {
+  for (std::size_t i = 0; i < kTable.size(); ++i) {
+    if (static_cast<std::size_t>(kTable[i].key) != i) return false;
+  }
+  return true;
+}
+static_assert(rows_follow_the_enum(), "rows of the error table must follow the order of Err");
+
+// The name of an enum value as the compiler spells it in a function signature
+// ("…Err::not_found]" or "…Err::not_found;"), so the code a value sends can be
+// checked against its name.
+template <Err e>
+constexpr std::string_view name_of() {
+  const std::string_view f = __PRETTY_FUNCTION__;
+  const auto start = f.find("Err::", f.find("e = ")) + 5;
+  return f.substr(start, f.find_first_of("];", start) - start);
+}
+
+template <std::size_t... I>
+constexpr bool codes_are_names(std::index_sequence<I...>) {
+  return ((name_of<static_cast<Err>(I)>() == kTable[I].info.code) && ...);
+}
+static_assert(codes_are_names(std::make_index_sequence<kErrCount>{}),
+              "every Err is named after the code it sends");
 
 }  // namespace
 
 const ErrorInfo& error_info(Err e) {
-  return kTable[static_cast<size_t>(e)];
+  return kTable[static_cast<std::size_t>(e)].info;
 }
 
 }  // namespace pelorin::server

@@ -63,8 +63,8 @@ enum class Err {
   bulletin_db_error,
   invalid_service_date,
   realtime_unavailable,
-  // internal
-  internal_error,
+  // internal faults (an exception caught by the HTTP layer)
+  api_unavailable,
 };
 
 struct ErrorInfo {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "events/events.h"
+#include "events/service.h"
 
 namespace pelorin::server::events {
 namespace {

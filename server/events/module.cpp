@@ -1,6 +1,6 @@
 #include "events/module.h"
 
-#include "events/events.h"
+#include "events/service.h"
 
 namespace pelorin::server::events {
 

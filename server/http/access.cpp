@@ -40,6 +40,8 @@ std::optional<Caller> identify(const Route& route, const Request& req, Authentic
 
 Response run_route(const Route& route, Request& req, Authenticator& auth) {
   if (req.body.size() > route.body_limit) return Response::error(Err::payload_too_large);
+  // A fault while checking the caller is the service's; one in the handler, the route's.
+  Err on_fault = Err::api_unavailable;
   try {
     if (route.permission != Permission::anyone) {
       req.caller = identify(route, req, auth);
@@ -48,13 +50,14 @@ Response run_route(const Route& route, Request& req, Authenticator& auth) {
         return Response::error(refusal(route.permission));
       }
     }
+    on_fault = route.fault;
     return route.handler(req);
   } catch (const std::exception& e) {
     std::cerr << "internal error on " << route.pattern << ": " << e.what() << '\n';
   } catch (...) {
     std::cerr << "internal error on " << route.pattern << '\n';
   }
-  return Response::error(Err::internal_error);
+  return Response::error(on_fault);
 }
 
 }  // namespace pelorin::server::http

@@ -87,6 +87,9 @@ struct Route {
   Handler handler;
   std::size_t body_limit = kJsonBodyLimit;
   Credentials credentials = Credentials::bearer;
+  // Answered when the handler throws: database faults are mapped here, once per
+  // route, not caught in services.
+  Err fault = Err::api_unavailable;
 };
 
 struct Match {

@@ -80,6 +80,9 @@ TEST(AccessChain, RefusesBeforeTheHandlerRuns) {
   const Response fault = run_route(throwing, t, auth);
   EXPECT_EQ(fault.status, 500);
   EXPECT_EQ(fault.body, R"({"error":"api_unavailable"})");
+  // A domain with its own code for database faults sets it on its routes.
+  throwing.fault = Err::bulletin_db_error;
+  EXPECT_EQ(run_route(throwing, t, auth).body, R"({"error":"bulletin_db_error"})");
 
   Route small{Method::post, "/v1/small", Permission::anyone,
               [](Request&) { return Response::ok(); }, 10};

@@ -15,7 +15,7 @@ using namespace pelorin::server;
 
 TEST(ErrorTable, CodesAreDistinctAnd401IsOnlyForCredentials) {
   std::set<std::string_view> codes;
-  for (int i = 0; i <= static_cast<int>(Err::internal_error); ++i) {
+  for (int i = 0; i <= static_cast<int>(Err::api_unavailable); ++i) {
     const auto& info = error_info(static_cast<Err>(i));
     EXPECT_TRUE(codes.insert(info.code).second) << info.code;
     if (info.status == 401) {
@@ -25,7 +25,7 @@ TEST(ErrorTable, CodesAreDistinctAnd401IsOnlyForCredentials) {
   }
   EXPECT_EQ(error_code(Err::rate_limit_exceeded), "rate_limit_exceeded");
   EXPECT_EQ(error_info(Err::rate_limit_exceeded).status, 429);
-  EXPECT_EQ(error_info(Err::internal_error).code, "api_unavailable");
+  EXPECT_EQ(error_info(Err::api_unavailable).code, "api_unavailable");
 }
 
 TEST(Roles, PermissionFlagsFollowTheRoleTable) {

@@ -1,7 +1,8 @@
-#include "events/events.h"
+#include "events/service.h"
 
 #include "core/crypto.h"
 #include "events/pg_listener.h"
+#include "events/repo.h"
 
 namespace pelorin::server::events {
 
@@ -29,9 +30,7 @@ void Events::stop() {
 
 void Events::stage(soci::session& sql, const BulletinEvent& event) {
   if (store_.dialect() != store::Dialect::postgresql) return;
-  const std::string channel = kChannel;
-  const std::string payload = notify_payload(instance_, event);
-  sql << "SELECT pg_notify(:c, :p)", soci::use(channel), soci::use(payload);
+  NotifyRepo::notify(sql, kChannel, notify_payload(instance_, event));
 }
 
 std::string notify_payload(const std::string& instance, const BulletinEvent& event) {

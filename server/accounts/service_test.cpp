@@ -1,11 +1,12 @@
 // Accounts without sockets: token lifetimes, rotation, resets, limits, first admin.
+#include "accounts/service.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
-#include "accounts/accounts_service.h"
-#include "accounts/routes.h"
+#include "accounts/module.h"
 #include "core/crypto.h"
 #include "tests/unit_store.h"
 

@@ -11,28 +11,13 @@
 #include "core/time.h"
 #include "store/blob_store.h"
 #include "store/store.h"
+#include "uploads/repo.h"
 
 namespace pelorin::server::uploads {
 
-// Descriptive fields the interface sends with a file; stored, never parsed.
-struct BlobMeta {
-  std::string title, title_en, title_zh_cn, title_zh_tw, composer, author, notes;
-  bool reuse_existing = false;
-};
 BlobMeta meta_from_json(const Json& j);  // JSON members or multipart text fields alike
 Json meta_to_json(const BlobMeta& m);
 
-struct BlobInfo {
-  std::string id;
-  std::string sha256;
-  long long size = 0;
-  std::string mime_type;
-  std::string file_name;
-  BlobMeta meta;
-  std::string created_by;
-  std::string created_at;
-  bool reused = false;  // an identical earlier upload was handed back
-};
 Json blob_json(const BlobInfo& b);
 
 struct UploadSession {
@@ -78,8 +63,6 @@ class BlobsService {
   void purge_expired();
 
  private:
-  struct SessionRow;
-  std::optional<SessionRow> session(soci::session& sql, const std::string& id);
   BlobInfo insert_blob(soci::session& sql, const std::string& sha256, long long size,
                        const std::string& file_name, const std::string& mime_type,
                        const BlobMeta& meta, const std::string& owner);

@@ -1,6 +1,6 @@
-#include "accounts/accounts_service.h"
+#include "accounts/service.h"
 
-#include "accounts/tokens_repo.h"
+#include "accounts/repo.h"
 #include "core/crypto.h"
 
 namespace pelorin::server::accounts {
@@ -313,11 +313,9 @@ std::optional<Caller> AccountsService::caller_from_access_token(std::string_view
   auto caller = store_.read([&](soci::session& sql) -> std::optional<Caller> {
     const auto rec = TokensRepo::access(sql, hash);
     if (!rec || rec->expires_ms <= clock_()) return std::nullopt;
-    std::string email, role;
-    sql << "SELECT email, role FROM users WHERE id = :id", soci::use(rec->user_id),
-        soci::into(email), soci::into(role);
-    if (!sql.got_data()) return std::nullopt;
-    return Caller{rec->user_id, email, role_or_member(role), false, rec->expires_ms};
+    const auto who = UsersRepo::identity(sql, rec->user_id);
+    if (!who) return std::nullopt;
+    return Caller{rec->user_id, who->first, who->second, false, rec->expires_ms};
   });
   if (caller) {
     std::lock_guard lock(callers_mutex_);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "accounts/rate_limiter.h"
-#include "accounts/users_repo.h"
+#include "accounts/repo.h"
 #include "core/error.h"
 #include "core/roles.h"
 #include "core/time.h"

@@ -1,4 +1,4 @@
-#include "uploads/uploads_service.h"
+#include "uploads/service.h"
 
 #include <fstream>
 
@@ -9,40 +9,6 @@ namespace pelorin::server::uploads {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kBlobColumns =
-    "id, sha256, size, mime_type, file_name, title, title_en, title_zh_cn, title_zh_tw, composer, "
-    "author, notes, "
-    "created_by, created_at";
-
-BlobInfo blob_from_row(const soci::row& r) {
-  BlobInfo b;
-  b.id = r.get<std::string>(0);
-  b.sha256 = r.get<std::string>(1);
-  b.size = r.get<long long>(2);
-  b.mime_type = r.get<std::string>(3);
-  b.file_name = r.get<std::string>(4);
-  b.meta.title = r.get<std::string>(5);
-  b.meta.title_en = r.get<std::string>(6);
-  b.meta.title_zh_cn = r.get<std::string>(7);
-  b.meta.title_zh_tw = r.get<std::string>(8);
-  b.meta.composer = r.get<std::string>(9);
-  b.meta.author = r.get<std::string>(10);
-  b.meta.notes = r.get<std::string>(11);
-  b.created_by = r.get<std::string>(12);
-  b.created_at = r.get<std::string>(13);
-  return b;
-}
-
-std::optional<BlobInfo> blob_where(soci::session& sql, const std::string& column,
-                                   const std::string& value) {
-  soci::row r;
-  sql << "SELECT " << kBlobColumns << " FROM blobs WHERE " << column
-      << " = :v ORDER BY created_at, id LIMIT 1",
-      soci::use(value), soci::into(r);
-  if (!sql.got_data()) return std::nullopt;
-  return blob_from_row(r);
-}
 
 // File names are shown and sent back in headers: keep the last path part, no
 // control characters, a sane length.
@@ -76,17 +42,6 @@ long long count_chunks(const fs::path& dir) {
 }
 
 }  // namespace
-
-struct BlobsService::SessionRow {
-  std::string owner;
-  std::string file_name;
-  long long size = 0;
-  long long chunk_size = 0;
-  long long total_chunks = 0;
-  std::string meta;
-  long long expires_ms = 0;
-  std::string blob_id;
-};
 
 BlobMeta meta_from_json(const Json& j) {
   BlobMeta m;
@@ -132,7 +87,7 @@ BlobsService::BlobsService(store::Store& store, store::BlobStore& blobs, fs::pat
 }
 
 std::optional<BlobInfo> BlobsService::find(const std::string& id) {
-  return store_.read([&](soci::session& sql) { return blob_where(sql, "id", id); });
+  return store_.read([&](soci::session& sql) { return BlobsRepo::by_id(sql, id); });
 }
 
 std::optional<fs::path> BlobsService::content_path(const BlobInfo& b) const {
@@ -143,7 +98,7 @@ BlobInfo BlobsService::insert_blob(soci::session& sql, const std::string& sha256
                                    const std::string& file_name, const std::string& mime_type,
                                    const BlobMeta& meta, const std::string& owner) {
   if (meta.reuse_existing) {
-    if (auto existing = blob_where(sql, "sha256", sha256)) {
+    if (auto existing = BlobsRepo::by_sha256(sql, sha256)) {
       existing->reused = true;
       return *existing;
     }
@@ -157,14 +112,7 @@ BlobInfo BlobsService::insert_blob(soci::session& sql, const std::string& sha256
   b.meta = meta;
   b.created_by = owner;
   b.created_at = iso_ms(clock_());
-  sql << "INSERT INTO blobs (" << kBlobColumns
-      << ") VALUES (:id, :sha, :size, :mime, :name, :t, :te, :tc, :tw, :composer, :author, :notes, "
-         ":by, :at)",
-      soci::use(b.id), soci::use(b.sha256), soci::use(b.size), soci::use(b.mime_type),
-      soci::use(b.file_name), soci::use(b.meta.title), soci::use(b.meta.title_en),
-      soci::use(b.meta.title_zh_cn), soci::use(b.meta.title_zh_tw), soci::use(b.meta.composer),
-      soci::use(b.meta.author), soci::use(b.meta.notes), soci::use(b.created_by),
-      soci::use(b.created_at);
+  BlobsRepo::insert(sql, b);
   return b;
 }
 
@@ -185,19 +133,6 @@ fs::path BlobsService::chunk_dir(const std::string& upload_id) const {
   return uploads_dir_ / upload_id;
 }
 
-std::optional<BlobsService::SessionRow> BlobsService::session(soci::session& sql,
-                                                              const std::string& id) {
-  SessionRow s;
-  sql << "SELECT owner, file_name, size, chunk_size, total_chunks, meta, expires_ms, blob_id FROM "
-         "upload_sessions "
-         "WHERE id = :id",
-      soci::use(id), soci::into(s.owner), soci::into(s.file_name), soci::into(s.size),
-      soci::into(s.chunk_size), soci::into(s.total_chunks), soci::into(s.meta),
-      soci::into(s.expires_ms), soci::into(s.blob_id);
-  if (!sql.got_data()) return std::nullopt;
-  return s;
-}
-
 Result<UploadSession> BlobsService::init(const std::string& file_name, long long size,
                                          long long chunk_size, const BlobMeta& meta,
                                          const std::string& owner) {
@@ -214,12 +149,8 @@ Result<UploadSession> BlobsService::init(const std::string& file_name, long long
   const long long expires = clock_() + limits_.session_ttl_ms;
   fs::create_directories(chunk_dir(u.id));
   store_.write([&](soci::session& sql) {
-    sql << "INSERT INTO upload_sessions (id, owner, file_name, size, chunk_size, total_chunks, "
-           "meta, expires_ms, "
-           "blob_id) VALUES (:id, :owner, :name, :size, :chunk, :total, :meta, :exp, '')",
-        soci::use(u.id), soci::use(owner), soci::use(name), soci::use(u.size),
-        soci::use(u.chunk_size), soci::use(u.total_chunks), soci::use(meta_text),
-        soci::use(expires);
+    UploadSessionsRepo::insert(
+        sql, {u.id, owner, name, u.size, u.chunk_size, u.total_chunks, meta_text, expires, ""});
   });
   return u;
 }
@@ -228,7 +159,8 @@ Result<long long> BlobsService::put_chunk(const std::string& upload_id, long lon
                                           std::string_view data, const std::string& owner) {
   if (!is_upload_id(upload_id)) return Err::upload_not_found;
   const long long now = clock_();
-  const auto s = store_.read([&](soci::session& sql) { return session(sql, upload_id); });
+  const auto s =
+      store_.read([&](soci::session& sql) { return UploadSessionsRepo::find(sql, upload_id); });
   if (!s || s->owner != owner || s->expires_ms <= now) return Err::upload_not_found;
   if (index < 0 || index >= s->total_chunks) return Err::missing_chunk;
   const long long expected = std::min(s->chunk_size, s->size - index * s->chunk_size);
@@ -241,16 +173,15 @@ Result<long long> BlobsService::put_chunk(const std::string& upload_id, long lon
   store::write_file_durably(tmp, data, /*sync=*/false);
   fs::rename(tmp, dir / (std::to_string(index) + ".chunk"));  // a repeated chunk replaces itself
   const long long expires = now + limits_.session_ttl_ms;
-  store_.write([&](soci::session& sql) {
-    sql << "UPDATE upload_sessions SET expires_ms = :e WHERE id = :id", soci::use(expires),
-        soci::use(upload_id);
-  });
+  store_.write(
+      [&](soci::session& sql) { UploadSessionsRepo::set_expiry(sql, upload_id, expires); });
   return count_chunks(dir);
 }
 
 Result<BlobInfo> BlobsService::complete(const std::string& upload_id, const std::string& owner) {
   if (!is_upload_id(upload_id)) return Err::upload_not_found;
-  const auto s = store_.read([&](soci::session& sql) { return session(sql, upload_id); });
+  const auto s =
+      store_.read([&](soci::session& sql) { return UploadSessionsRepo::find(sql, upload_id); });
   if (!s || s->owner != owner || s->expires_ms <= clock_()) return Err::upload_not_found;
   if (!s->blob_id.empty()) {
     if (auto done = find(s->blob_id)) return *done;
@@ -294,15 +225,14 @@ Result<BlobInfo> BlobsService::complete(const std::string& upload_id, const std:
       meta_from_json(parse_object(s->meta).ok() ? *parse_object(s->meta) : Json::object());
   auto blob = store_.write([&](soci::session& sql) -> Result<BlobInfo> {
     store_.lock(sql, "upload:" + upload_id);
-    const auto again = session(sql, upload_id);
+    const auto again = UploadSessionsRepo::find(sql, upload_id);
     if (!again) return Err::upload_not_found;
     if (!again->blob_id.empty()) {
-      if (auto done = blob_where(sql, "id", again->blob_id)) return *done;
+      if (auto done = BlobsRepo::by_id(sql, again->blob_id)) return *done;
     }
     BlobInfo b =
         insert_blob(sql, sha, total, s->file_name, guess_mime_type(s->file_name, ""), meta, owner);
-    sql << "UPDATE upload_sessions SET blob_id = :b WHERE id = :id", soci::use(b.id),
-        soci::use(upload_id);
+    UploadSessionsRepo::set_blob(sql, upload_id, b.id);
     return b;
   });
   if (blob) {
@@ -314,13 +244,8 @@ Result<BlobInfo> BlobsService::complete(const std::string& upload_id, const std:
 
 void BlobsService::purge_expired() {
   const long long now = clock_();
-  std::vector<std::string> expired;
-  store_.write([&](soci::session& sql) {
-    soci::rowset<std::string> rows =
-        (sql.prepare << "SELECT id FROM upload_sessions WHERE expires_ms <= :n", soci::use(now));
-    for (const auto& id : rows) expired.push_back(id);
-    sql << "DELETE FROM upload_sessions WHERE expires_ms <= :n", soci::use(now);
-  });
+  const auto expired =
+      store_.write([&](soci::session& sql) { return UploadSessionsRepo::take_expired(sql, now); });
   std::error_code ec;
   for (const auto& id : expired) fs::remove_all(chunk_dir(id), ec);
   // Scratch files older than a day are left-overs of interrupted work.
@@ -330,7 +255,7 @@ void BlobsService::purge_expired() {
       if (e.last_write_time(ec) >= cutoff) continue;
       const std::string id = e.path().filename().string();
       const bool live_session = dir == uploads_dir_ && store_.read([&](soci::session& sql) {
-        return session(sql, id).has_value();
+        return UploadSessionsRepo::find(sql, id).has_value();
       });
       if (!live_session) fs::remove_all(e.path(), ec);
     }
