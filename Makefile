@@ -3,7 +3,7 @@ SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: bootstrap ui build run test bench format clean
+.PHONY: bootstrap ui build run test bench format tidy clean
 .DEFAULT_GOAL := build
 
 bootstrap:
@@ -29,6 +29,10 @@ bench: build
 # Rewrites every tracked C++ file in the repository's style (.clang-format).
 format:
 	git ls-files -z '*.cpp' '*.hpp' '*.h' '*.c' '*.cc' | xargs -0 clang-format -i
+
+# clang-tidy over the C++ of src/ and server/ (.clang-tidy); minutes on two cores, so not in `make test`.
+tidy: build
+	@BUILD=$(BUILD) JOBS=$(JOBS) scripts/tidy
 
 clean:
 	rm -rf $(BUILD) ui/dist
