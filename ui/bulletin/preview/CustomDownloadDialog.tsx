@@ -70,7 +70,8 @@ export function CustomDownloadDialog(props: CustomDownloadProps) {
     );
     return () => {
       live = false;
-      if (deck) dropSlideModels(deck.file);
+      // After the hover preview has let go of its slide, so that one is released too.
+      if (deck) setTimeout(() => dropSlideModels(deck!.file), 0);
     };
     // translate reads the current language; the rows below are labelled again on every render.
     // eslint-disable-next-line react-hooks/exhaustive-deps

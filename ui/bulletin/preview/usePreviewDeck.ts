@@ -20,6 +20,13 @@ export function usePreviewDeck(
   latest.current = { deps, firstSlides, record };
   const builds = useRef<PreviewBuilds<BulletinRecord> | null>(null);
   const [state, setState] = useState<PreviewDeckState>(INITIAL_DECK_STATE);
+  // A replaced deck is released once the views have let go of its slides: the slide cache keeps
+  // a model a view still shows, so releasing before the new deck is on screen would keep one.
+  const retired = useRef<BuiltDeck[]>([]);
+  const releaseRetired = useCallback(() => {
+    const decks = retired.current.splice(0);
+    if (decks.length) setTimeout(() => decks.forEach((d) => dropSlideModels(d.file)), 0);
+  }, []);
 
   useEffect(() => {
     const created = new PreviewBuilds<BulletinRecord>(
@@ -33,14 +40,16 @@ export function usePreviewDeck(
         return deck;
       },
       setState,
-      (deck) => dropSlideModels(deck.file),
+      (deck) => retired.current.push(deck),
     );
     builds.current = created;
     return () => {
       created.dispose();
       builds.current = null;
+      releaseRetired();
     };
-  }, []);
+  }, [releaseRetired]);
+  useEffect(releaseRetired, [state, releaseRetired]);
 
   const fingerprint = compositionFingerprint(record);
   useEffect(() => {
