@@ -12,6 +12,7 @@ import { WorkspaceController } from './controller';
 import { browserWorkspaceDeps } from './browser';
 import { editingOf } from './editing';
 import { listenForSectionSaved } from './messages';
+import { SectionSlidesOverlay } from './SectionSlidesOverlay';
 import { useAddress } from './useAddress';
 import { WorkspaceActions } from './WorkspaceActions';
 import './workspace.css';
@@ -121,6 +122,10 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
         narrow: compact,
         onSelect: select,
         translate: t,
+        onEditSlides: (key) => {
+          controller.selectSection(shownSectionOf(key));
+          change({ editSlides: key }, 'push');
+        },
       }),
     // select only depends on compact and the address helpers
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -171,6 +176,15 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
           {t(state.successLine as MessageKey)}
           {state.savedDownload?.line === state.successLine && <RevealButton path={state.savedDownload.path} />}
         </p>
+      )}
+
+      {record && editSlides && !compact && (
+        <SectionSlidesOverlay
+          key={`${record.id}\n${editSlides}`}
+          controller={controller}
+          sectionId={editSlides}
+          onClose={() => change({ editSlides: null }, 'replace')}
+        />
       )}
 
       {!record || !editing ? (

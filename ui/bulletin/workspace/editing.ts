@@ -12,7 +12,13 @@ import type { WorkspaceState } from './state';
 export function editingOf(
   controller: WorkspaceController,
   state: WorkspaceState,
-  options: { canManage: boolean; narrow: boolean; onSelect(id: string): void; translate: Translate },
+  options: {
+    canManage: boolean;
+    narrow: boolean;
+    onSelect(id: string): void;
+    translate: Translate;
+    onEditSlides?(key: string): void;
+  },
 ): BulletinEditing | null {
   const record = state.record;
   if (!record) return null;
@@ -38,20 +44,22 @@ export function editingOf(
     refreshPreview: () => undefined,
     scrollPreviewToSlide: (slide) => controller.setCurrentSlide(slide),
     openRecordForDate: (date) => controller.openRecordForDate(date),
-    // Until the slide editing panel exists, "Edit slides" shows the section's slides in the
-    // preview (as the compact layout always does) rather than opening an empty window.
+    // "Edit slides" opens the section's own presentation; the compact layout has no room for
+    // it and shows the section's slides in the preview instead.
     editSlides: (sectionKey) => {
       const key = slidesKeyOf(sectionKey, record.activitySelection);
-      if (key) options.onSelect(shownSectionOf(key));
+      if (!key) return;
+      if (options.onEditSlides && !options.narrow) options.onEditSlides(key);
+      else options.onSelect(shownSectionOf(key));
     },
-    uploadSectionSlides: (sectionKey, file) =>
-      sectionWrite(controller, sectionKey, 'upload_failed', options.translate, (current, label) =>
+    uploadSectionSlides: async (sectionKey, file) =>
+      void (await sectionWrite(controller, sectionKey, 'upload_failed', options.translate, (current, label) =>
         uploadSectionPackage(current, sectionKey, { name: file.name, data: file }, label, sectionStoreDeps()),
-      ),
-    restoreSectionSlides: (sectionKey) =>
-      sectionWrite(controller, sectionKey, 'reset_failed', options.translate, (current) =>
+      )),
+    restoreSectionSlides: async (sectionKey) =>
+      void (await sectionWrite(controller, sectionKey, 'reset_failed', options.translate, (current) =>
         resetSection(current, sectionKey, sectionStoreDeps()),
-      ),
+      )),
   };
 }
 
@@ -66,21 +74,21 @@ export function sectionNames(record: BulletinRecord, t: Translate): SectionNames
  * A write of a section's stored slides: it waits for (and holds back) the automatic save, and
  * its answer becomes the open record. A failure is shown in the error line and rethrown.
  */
-async function sectionWrite(
+export async function sectionWrite(
   controller: WorkspaceController,
   sectionKey: string,
   fallbackCode: string,
   t: Translate,
   write: (record: BulletinRecord, label: string) => Promise<BulletinRecord>,
-): Promise<void> {
+): Promise<BulletinRecord | null> {
   const record = controller.getState().record;
-  if (!record) return;
+  if (!record) return null;
   try {
     const next = await controller.runWrite(sectionKey, () =>
       write(record, sectionDeckLabel(record, sectionKey, sectionNames(record, t))),
     );
-    controller.acceptRecord(next);
     controller.showError(null);
+    return controller.acceptRecord(next);
   } catch (error) {
     controller.showError(messageForFailure(error, fallbackCode, (key) => t(key as MessageKey)));
     throw error;
