@@ -1,6 +1,6 @@
 // The projector window: one slide at a time on a black stage, changed by clicks, the wheel,
 // swipes and keys; the worship media and the last-lyrics notice over their slides.
-import { useCallback, useEffect, useRef, useState, type KeyboardEvent as ReactKeyboardEvent } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { getHost } from '../api';
 import { useTranslate } from '../i18n';
 import { SlideView } from '../slides';
@@ -141,7 +141,6 @@ function ProjectorView({ sessionId, record }: { readonly sessionId: string; read
       tabIndex={-1}
       data-testid="projector-stage"
       data-current-slide={show.current}
-      onKeyDown={(e: ReactKeyboardEvent) => e.stopPropagation()}
       onClick={(e) => {
         if (gate || e.button !== 0 || isControlTarget(e.target)) return;
         if (performance.now() - lastSwipe.current < CLICK_AFTER_SWIPE_MS) return;

@@ -1,0 +1,216 @@
+// The slideshow across two pages against the real service with the church's template: the
+// projector opened by "Present", navigation over a hidden section, the workspace following,
+// and nothing left in storage once the show ends or fails to start.
+import type { Page } from "@playwright/test";
+import { test, expect } from "../support/fixtures";
+import { adminWithBulletins } from "./workspace/driver";
+
+test.beforeEach(() => test.setTimeout(240_000));
+
+const stage = (page: Page) => page.getByTestId("projector-stage");
+const mainSlide = (page: Page) => page.locator(".deck-preview__slide");
+
+/** The church's template deck is the service's; a service built without it cannot compose. */
+async function templateServed(baseURL: string): Promise<boolean> {
+  const answer = await fetch(`${baseURL}/v1/bulletins/template/slides`);
+  return answer.status !== 404;
+}
+
+async function openWorkspace(page: Page): Promise<void> {
+  await page.goto("/#/bulletin");
+  await expect(mainSlide(page)).toBeVisible({ timeout: 90_000 });
+}
+
+/** Session records in local storage and deck entries in the indexed database. */
+function leftovers(page: Page) {
+  return page.evaluate(async () => {
+    const records = Object.keys(localStorage).filter((k) =>
+      k.startsWith("bulletin-slideshow:"),
+    );
+    const decks = await new Promise<number>((done) => {
+      const open = indexedDB.open("pelorin-slideshow", 1);
+      open.onupgradeneeded = () => open.result.createObjectStore("pptx");
+      open.onsuccess = () => {
+        const count = open.result
+          .transaction("pptx")
+          .objectStore("pptx")
+          .count();
+        count.onsuccess = () => {
+          open.result.close();
+          done(count.result);
+        };
+      };
+    });
+    return { records, decks };
+  });
+}
+
+async function present(page: Page, item = "From the beginning") {
+  await page.getByRole("button", { name: "Present", exact: true }).click();
+  await page.getByRole("menuitem", { name: item }).click();
+}
+
+test("Present opens the projector; keys, clicks and the wheel skip a hidden section; the workspace follows; Escape leaves nothing behind", async ({
+  browser,
+  freshService,
+}) => {
+  test.skip(
+    !freshService.real || !(await templateServed(freshService.baseURL)),
+    "needs the real service with its template",
+  );
+  const { client, bulletins, page } = await adminWithBulletins(
+    browser,
+    freshService,
+  );
+  await client.patch(bulletins[0].id, { hiddenSections: ["offering"] });
+  await openWorkspace(page);
+
+  const popup = page.waitForEvent("popup");
+  await present(page);
+  const projector = await popup;
+  await expect(stage(projector)).toHaveAttribute("data-current-slide", "1", {
+    timeout: 60_000,
+  });
+  await expect(stage(projector).locator(".slide-view-large")).toBeVisible();
+
+  const sessionId = new URL(projector.url()).hash.split("session=")[1];
+  const record = await projector.evaluate(
+    (id) =>
+      JSON.parse(localStorage.getItem(`bulletin-slideshow:${id}`)!) as {
+        skipSlides?: number[];
+      },
+    decodeURIComponent(sessionId),
+  );
+  const skipped = record.skipSlides ?? [];
+  expect(skipped.length).toBeGreaterThan(0);
+
+  // The gate (no full screen without a gesture in a browser) takes the first key itself.
+  const gate = projector.getByRole("button", {
+    name: /Click for fullscreen projection/,
+  });
+  if (await gate.isVisible()) await gate.click();
+
+  // Walking forward from the start by keys never lands on a slide of the hidden section.
+  const at = async () =>
+    Number(await stage(projector).getAttribute("data-current-slide"));
+  const visited: number[] = [];
+  while ((await at()) < Math.max(...skipped) + 1) {
+    const before = await at();
+    await projector.keyboard.press("ArrowRight");
+    await expect.poll(at).not.toBe(before);
+    visited.push(await at());
+  }
+  expect(visited.filter((n) => skipped.includes(n))).toEqual([]);
+  expect(visited).toContain(Math.min(...skipped) - 1);
+
+  // The main window's preview follows the projector.
+  await expect(mainSlide(page)).toHaveAttribute(
+    "data-slide",
+    String(await at()),
+    { timeout: 20_000 },
+  );
+
+  // Back over the hidden slides with the left key, a right-click, a click and the wheel.
+  const first = Math.min(...skipped) - 1;
+  while ((await at()) > first + 0) {
+    const before = await at();
+    await projector.keyboard.press("ArrowLeft");
+    await expect.poll(at).not.toBe(before);
+    expect(skipped).not.toContain(await at());
+  }
+  await stage(projector).click();
+  await expect.poll(at).toBe(Math.max(...skipped) + 1);
+  await stage(projector).click({ button: "right" });
+  await expect.poll(at).toBe(first);
+  await projector.mouse.move(400, 300);
+  await projector.mouse.wheel(0, 120);
+  await expect.poll(at).toBe(Math.max(...skipped) + 1);
+  await expect(mainSlide(page)).toHaveAttribute(
+    "data-slide",
+    String(Math.max(...skipped) + 1),
+    { timeout: 20_000 },
+  );
+
+  // Escape ends the show (a first one may only leave the browser's full screen).
+  const closed = projector.waitForEvent("close");
+  await projector.keyboard.press("Escape");
+  if (!projector.isClosed()) {
+    await projector.waitForTimeout(300);
+    if (!projector.isClosed()) await projector.keyboard.press("Escape");
+  }
+  await closed;
+  expect(await leftovers(page)).toEqual({ records: [], decks: 0 });
+
+  // The workspace no longer listens: a position sent on the ended show's channel does not move it.
+  const shown = await mainSlide(page).getAttribute("data-slide");
+  await page.evaluate((id) => {
+    const channel = new BroadcastChannel(`bulletin-slideshow-${id}`);
+    channel.postMessage({
+      type: "sync",
+      currentSlide: 2,
+      totalSlides: 38,
+      from: "projector",
+    });
+    channel.close();
+  }, decodeURIComponent(sessionId));
+  await page.waitForTimeout(500);
+  expect(await mainSlide(page).getAttribute("data-slide")).toBe(shown);
+});
+
+test("an expired record shows the expiry text and is removed", async ({
+  browser,
+  freshService,
+}) => {
+  test.skip(!freshService.real, "needs the real service");
+  const { page } = await adminWithBulletins(browser, freshService);
+  await page.goto("/#/bulletin");
+  await page.evaluate(() =>
+    localStorage.setItem(
+      "bulletin-slideshow:old",
+      JSON.stringify({
+        initialSlide: 1,
+        totalSlides: 38,
+        createdAt: Date.now() - 21_600_001,
+      }),
+    ),
+  );
+  await page.goto("/#/bulletin/slideshow/presenter?session=old");
+  await expect(
+    page.getByText(
+      "Projection session expired. Start again from the bulletin page.",
+    ),
+  ).toBeVisible();
+  expect(
+    await page.evaluate(() => localStorage.getItem("bulletin-slideshow:old")),
+  ).toBeNull();
+});
+
+test("a blocked pop-up shows its text and leaves no record or deck", async ({
+  browser,
+  freshService,
+}) => {
+  test.skip(
+    !freshService.real || !(await templateServed(freshService.baseURL)),
+    "needs the real service with its template",
+  );
+  const { page } = await adminWithBulletins(
+    browser,
+    freshService,
+    [0],
+    async (p) => {
+      await p.addInitScript(() => {
+        window.open = () => null;
+      });
+    },
+  );
+  await openWorkspace(page);
+  await present(page);
+  await expect(
+    page
+      .getByRole("alert")
+      .filter({ hasText: "Allow pop-ups to open the projector window." }),
+  ).toBeVisible({
+    timeout: 60_000,
+  });
+  expect(await leftovers(page)).toEqual({ records: [], decks: 0 });
+});
