@@ -58,7 +58,9 @@ TEST(AccessChain, RefusesBeforeTheHandlerRuns) {
     const Response res = run_route(route, req, auth);
     EXPECT_EQ(res.status, c.status) << c.token;
     EXPECT_EQ(reached, c.status == 200) << c.token;
-    if (!c.code.empty()) EXPECT_EQ(res.body, R"({"error":")" + c.code + R"("})");
+    if (!c.code.empty()) {
+      EXPECT_EQ(res.body, R"({"error":")" + c.code + R"("})");
+    }
   }
 
   // Streams take the access token from the query, never an API key.

@@ -177,8 +177,9 @@ TEST(Faults, RandomAndMutatedRequestsDoNotCrashTheServer) {
     ASSERT_TRUE(server.running()) << "died on " << c.method << " " << c.path;
     // A mangled token can make the request itself malformed (line breaks in a
     // header); the server may close that connection, but must keep answering.
-    if (r.status == 0)
+    if (r.status == 0) {
       ASSERT_EQ(server.get("/v1/health").status, 200) << "after " << c.method << " " << c.path;
+    }
     if (r.status == 500)
       internal_errors.push_back(c.method + " " + c.path + " " + c.body.substr(0, 60));
   }
