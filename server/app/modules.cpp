@@ -4,6 +4,8 @@
 #include "app/module.h"
 #include "bulletins/module.h"
 #include "events/module.h"
+#include "scripture/module.h"
+#include "templates/module.h"
 #include "uploads/module.h"
 
 namespace pelorin::server {
@@ -13,6 +15,8 @@ void install_domains(Module& m) {
   uploads::install(m);
   events::install(m);
   bulletins::install(m);
+  templates::install(m);
+  scripture::install(m);
 }
 
 }  // namespace pelorin::server
