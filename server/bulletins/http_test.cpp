@@ -80,7 +80,9 @@ void expect_answers(const TestServer& server, const std::vector<Expect>& cases) 
   for (const auto& c : cases) {
     const auto r = server.call(c.call);
     EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
-    if (*c.error) EXPECT_EQ(r.error(), c.error) << c.what;
+    if (*c.error) {
+      EXPECT_EQ(r.error(), c.error) << c.what;
+    }
     EXPECT_EQ(r.header("content-type").rfind("application/json", 0), 0u) << c.what;
   }
 }
@@ -382,7 +384,9 @@ TEST_F(BulletinsHttp, RandomAndMutatedRequestsNeverBreakTheService) {
     const auto r = server->call({method, target, body, admin});
     ASSERT_TRUE(r.status == 200 || r.status == 201 || r.status == 400 || r.status == 409)
         << method << " " << body << " -> " << r.status << " " << r.body;
-    if (r.status >= 400) EXPECT_FALSE(r.error().empty()) << body;
+    if (r.status >= 400) {
+      EXPECT_FALSE(r.error().empty()) << body;
+    }
   }
   EXPECT_EQ(server->get(path(b), admin).status, 200);
   EXPECT_EQ(server->get("/v1/bulletins", admin).status, 200);

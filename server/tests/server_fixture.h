@@ -28,8 +28,8 @@ struct Call {
   std::string method = "GET";
   std::string path;
   std::string body;
-  std::string token;                 // sent as Bearer when non-empty
-  std::vector<std::string> headers;  // "Name: value"
+  std::string token;                   // sent as Bearer when non-empty
+  std::vector<std::string> headers{};  // "Name: value"
 };
 
 class TestServer {
