@@ -10,8 +10,8 @@ import { Stepper } from '../stepper';
 import { sectionLabel, shownSectionOf } from '../record';
 import { WorkspaceController } from './controller';
 import { browserWorkspaceDeps } from './browser';
-import { editingOf } from './editing';
-import { listenForSectionSaved } from './messages';
+import { editingOf, saveRequestedSection } from './editing';
+import { listenForSectionSaved, listenForSectionSaveRequests } from './messages';
 import { SectionSlidesOverlay } from './SectionSlidesOverlay';
 import { useAddress } from './useAddress';
 import { WorkspaceActions } from './WorkspaceActions';
@@ -130,6 +130,13 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
     // select only depends on compact and the address helpers
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [controller, state, permissions.canManageBulletin, compact, t],
+  );
+
+  // Another window may ask this one to store a section package it edited.
+  useEffect(
+    () =>
+      window.opener ? undefined : listenForSectionSaveRequests((r) => void saveRequestedSection(controller, r, t)),
+    [controller, t],
   );
 
   const previewReports = useMemo(

@@ -2,11 +2,18 @@
 // change it, all routed through the one controller.
 import { messageForFailure } from '../../api';
 import type { MessageKey, Translate } from '../../i18n';
-import { resetSection, sectionDeckLabel, uploadSectionPackage, type SectionNames } from '../../presentation';
+import {
+  resetSection,
+  saveSectionDeck,
+  sectionDeckLabel,
+  uploadSectionPackage,
+  type SectionNames,
+} from '../../presentation';
 import { sectionStoreDeps } from '../deck';
 import type { BulletinEditing } from '../editors';
 import { optionSectionId, sectionLabel, shownSectionOf, slidesKeyOf, type BulletinRecord } from '../record';
 import type { WorkspaceController } from './controller';
+import type { SectionSaveRequest } from './messages';
 import type { WorkspaceState } from './state';
 
 export function editingOf(
@@ -93,4 +100,18 @@ export async function sectionWrite(
     controller.showError(messageForFailure(error, fallbackCode, (key) => t(key as MessageKey)));
     throw error;
   }
+}
+
+/** Another window's edited section package, stored here for the open bulletin. */
+export async function saveRequestedSection(
+  controller: WorkspaceController,
+  request: SectionSaveRequest,
+  t: Translate,
+): Promise<void> {
+  if (controller.getState().record?.id !== request.bulletinId) return;
+  const bytes = new Uint8Array(request.buffer);
+  const next = await sectionWrite(controller, request.sectionId, 'upload_failed', t, (b, label) =>
+    saveSectionDeck(b, request.sectionId, bytes, label, sectionStoreDeps()),
+  ).catch(() => null);
+  if (next) controller.setSuccess('bulletin.editSlidesSaved');
 }

@@ -79,3 +79,14 @@ export function listenForSectionSaved(onSaved: (message: SectionSlidesSaved) => 
     channel?.close();
   };
 }
+
+/** Save requests from other windows of our own origin; returns the function that stops listening. */
+export function listenForSectionSaveRequests(onRequest: (request: SectionSaveRequest) => void): () => void {
+  const onMessage = (event: MessageEvent) => {
+    if (event.origin !== window.location.origin) return;
+    const request = parseSectionSaveRequest(event.data);
+    if (request) onRequest(request);
+  };
+  window.addEventListener('message', onMessage);
+  return () => window.removeEventListener('message', onMessage);
+}
