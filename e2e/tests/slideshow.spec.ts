@@ -54,13 +54,6 @@ test("Present opens the projector; keys, clicks and the wheel skip a hidden sect
   browser,
   freshService,
 }) => {
-  // Against the service's own template route the show started with no skipped slides for the
-  // hidden Offering (the deck metadata looks right when composed directly); held until that is
-  // understood, so a red scenario does not hide the others.
-  test.fixme(
-    true,
-    "skipped slides missing when started against the served template",
-  );
   test.skip(
     !freshService.real || !(await templateServed(freshService.baseURL)),
     "needs the real service with its template",
