@@ -160,7 +160,7 @@ try {
   execFileSync('soffice', [`-env:UserInstallation=file://${work}/profile`, '--headless', '--convert-to', 'pdf', '--outdir', work, deckPath], { stdio: 'ignore' });
   execFileSync('pdftoppm', ['-png', '-scale-to-x', '960', '-scale-to-y', '-1', join(work, 'sample.pdf'), join(work, 'page')]);
   const pages = readdirSync(work).filter((f) => f.startsWith('page')).sort();
-  pages.forEach((page, i) => renameSync(join(work, page), join(snapshots, `${SAMPLE_SLIDES[i]}-libreoffice.png`)));
+  pages.forEach((page, i) => renameSync(join(work, page), join(snapshots, `${SAMPLE_SLIDES[i]}-office.png`)));
 } finally {
   rmSync(work, { recursive: true, force: true });
 }

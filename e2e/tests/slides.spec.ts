@@ -1,5 +1,5 @@
 // The slide view against stored screenshots of representative slides. Beside every reference
-// lies the office suite's rendering of the same slide (`*-libreoffice.png`, made by
+// lies the office suite's rendering of the same slide (`*-office.png`, made by
 // e2e/slides/make-fixtures.mjs) for a person to compare; the test compares only our own drawing.
 import { expect, test } from '@playwright/test';
 import { startHarness, type Harness } from '../slides/harness-server';
