@@ -25,6 +25,7 @@ export default defineMessages({
       invalid_slides: 'Choose at least one slide',
       canvas_unavailable: 'Images cannot be edited in this window',
       crop_failed: 'Could not crop the picture',
+      youtube_unavailable: 'YouTube did not answer in time — try again later',
     },
   },
   'zh-CN': {
@@ -48,6 +49,7 @@ export default defineMessages({
       invalid_slides: '请至少选择一张幻灯片',
       canvas_unavailable: '此窗口无法编辑图片',
       crop_failed: '无法裁剪图片',
+      youtube_unavailable: 'YouTube 未及时响应，请稍后再试',
     },
   },
   'zh-TW': {
@@ -71,6 +73,7 @@ export default defineMessages({
       invalid_slides: '請至少選擇一張投影片',
       canvas_unavailable: '此視窗無法編輯圖片',
       crop_failed: '無法裁剪圖片',
+      youtube_unavailable: 'YouTube 未及時回應，請稍後再試',
     },
   },
 });
