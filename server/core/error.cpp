@@ -104,6 +104,8 @@ constexpr std::array<Row, kErrCount> kTable = {{
     {Err::audio_not_ready, {"audio_not_ready", 409}},
     {Err::captions_not_available, {"captions_not_available", 404}},
     {Err::captions_fetch_failed, {"captions_fetch_failed", 502}},
+    {Err::service_busy, {"service_busy", 503}},
+    {Err::database_unavailable, {"database_unavailable", 503}},
     {Err::api_unavailable, {"api_unavailable", 500}},
 }};
 

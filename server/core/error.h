@@ -102,6 +102,9 @@ enum class Err {
   audio_not_ready,
   captions_not_available,
   captions_fetch_failed,
+  // the service's own state: every worker busy, the database unreachable
+  service_busy,
+  database_unavailable,
   // internal faults (an exception caught by the HTTP layer)
   api_unavailable,
 };
