@@ -63,6 +63,18 @@ enum class Err {
   bulletin_db_error,
   invalid_service_date,
   realtime_unavailable,
+  // theme options and holiday templates
+  theme_title_required,
+  invalid_theme_title,
+  invalid_theme_kind,
+  invalid_theme_option,
+  theme_option_not_found,
+  invalid_holiday,
+  // service rotation and the shared drive
+  drive_not_configured,
+  drive_request_failed,
+  drive_rotation_file_failed,
+  rotation_schedule_persist_failed,
   // worship playlists and the video service
   url_required,
   invalid_youtube_url,

@@ -15,6 +15,7 @@ import admin from './admin';
 import slides from './slides';
 import slideshow from './slideshow';
 import settings from './settings';
+import themesRotation from './themesRotation';
 
 export const fragments = [
   frame,
@@ -30,4 +31,5 @@ export const fragments = [
   slides,
   slideshow,
   settings,
+  themesRotation,
 ] as const satisfies readonly MessageFragment[];
