@@ -15,6 +15,7 @@ import admin from './admin';
 import slides from './slides';
 import slideshow from './slideshow';
 import settings from './settings';
+import slideEditor from './slideEditor';
 import themesRotation from './themesRotation';
 
 export const fragments = [
@@ -32,4 +33,5 @@ export const fragments = [
   slideshow,
   settings,
   themesRotation,
+  slideEditor,
 ] as const satisfies readonly MessageFragment[];
