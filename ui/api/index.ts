@@ -3,7 +3,7 @@
 export { ApiError, apiErrorCode, errorMessageOf } from './errors';
 export { readJson, errorOfResponse } from './json';
 export { messageForError, messageForFailure, type MessageLookup } from './messages';
-export { backendRequest } from './request';
+export { backendRequest, guestRequest } from './request';
 export { apiBaseUrl } from './base';
 export { openExternal } from './links';
 export { setTransport } from './transport';

@@ -41,3 +41,13 @@ export async function backendRequest(path: string, init: RequestInit = {}): Prom
   retryHeaders.set('Authorization', `Bearer ${renewed}`);
   return rawFetch(url, { ...init, headers: retryHeaders });
 }
+
+// A request that carries no credentials of the signed-in user or the settings' key: pages
+// opened through an invitation act by the token in their path alone, so staff credentials
+// stored in the same browser never travel with them.
+export function guestRequest(path: string, init: RequestInit = {}): Promise<Response> {
+  const headers = new Headers(init.headers);
+  headers.delete('Authorization');
+  headers.set('X-Client', CLIENT_MARKER);
+  return rawFetch(fullUrl(path), { ...init, headers });
+}

@@ -2,8 +2,8 @@
 // birthday and theme decks, stored section packages, the scripture passage and the doxology
 // recording. The composition itself (ui/presentation) stays free of the API client.
 import { ApiError, backendRequest, errorOfResponse, fetchStoredFile, readJson } from '../../api';
-import type { AudioState, BuildDeps, ScriptureBodies } from '../../presentation';
-import { DEFAULT_DOXOLOGY_VIDEO_ID } from '../editors';
+import type { BuildDeps, ScriptureBodies } from '../../presentation';
+import { audioState, audioStreamUrl, DEFAULT_DOXOLOGY_VIDEO_ID, requestAudioExtraction } from '../../worship';
 
 async function bytesOf(path: string): Promise<Uint8Array> {
   const response = await backendRequest(path);
@@ -19,29 +19,6 @@ export async function fetchScriptureBodies(book: string, reference: string): Pro
   if (response.status === 401) throw new ApiError('unauthorized', 401);
   if (response.status === 403) throw new ApiError('forbidden', 403);
   return readJson<ScriptureBodies>(response);
-}
-
-const video = (videoId: string, rest = '') => `/v1/youtube/videos/${encodeURIComponent(videoId)}/audio${rest}`;
-
-/** Reads of one video's audio state share the request already in flight. */
-const stateReads = new Map<string, Promise<AudioState>>();
-
-function audioState(videoId: string): Promise<AudioState> {
-  const pending = stateReads.get(videoId);
-  if (pending) return pending;
-  const read = backendRequest(video(videoId))
-    .then((response) => readJson<AudioState>(response))
-    .finally(() => stateReads.delete(videoId));
-  stateReads.set(videoId, read);
-  return read;
-}
-
-function postJson(path: string, body?: unknown): Promise<Response> {
-  return backendRequest(path, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(body ?? {}),
-  });
 }
 
 export interface DeckServiceOptions {
@@ -60,9 +37,8 @@ export function deckServiceDeps(options: DeckServiceOptions = {}): BuildDeps {
     defaultDoxologyVideoId: DEFAULT_DOXOLOGY_VIDEO_ID,
     customThemeTitles: options.customThemeTitles,
     audioState,
-    requestAudioExtraction: async (videoId, title) => readJson(await postJson(video(videoId, '/extract'), { title })),
-    audioStreamUrl: async (videoId) =>
-      (await readJson<{ url?: string }>(await postJson(video(videoId, '/stream-url')))).url ?? '',
+    requestAudioExtraction,
+    audioStreamUrl,
     fetchAudio: bytesOf,
     // Diagnostics only: a passed-over section package is not the user's error.
     warn: (message) => console.warn(message),
