@@ -15,6 +15,9 @@ import admin from './admin';
 import slides from './slides';
 import slideshow from './slideshow';
 import settings from './settings';
+import worshipStep from './worshipStep';
+import worshipMedia from './worshipMedia';
+import worshipSongs from './worshipSongs';
 import slideEditor from './slideEditor';
 import themesRotation from './themesRotation';
 
@@ -34,4 +37,7 @@ export const fragments = [
   settings,
   themesRotation,
   slideEditor,
+  worshipStep,
+  worshipMedia,
+  worshipSongs,
 ] as const satisfies readonly MessageFragment[];
