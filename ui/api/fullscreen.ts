@@ -1,6 +1,6 @@
 // Full-screen operations: the host window's own mode inside the desktop host, the page's
 // element full screen in a browser.
-import { getHost } from '../api';
+import { getHost } from './host';
 
 type Prefixed = Element & { webkitRequestFullscreen?: () => Promise<void> | void };
 type PrefixedDocument = Document & { webkitFullscreenElement?: Element | null; webkitExitFullscreen?: () => void };

@@ -40,3 +40,4 @@ export {
   revealSavedFile,
 } from './files';
 export { comingSunday, nextFreeSunday, isoLocalDate } from './dates';
+export { enterFullscreen, isPageFullscreen, leaveFullscreen } from './fullscreen';
