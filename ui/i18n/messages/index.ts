@@ -19,6 +19,7 @@ import worshipStep from './worshipStep';
 import worshipMedia from './worshipMedia';
 import worshipSongs from './worshipSongs';
 import slideEditor from './slideEditor';
+import slideEditorCommands from './slideEditorCommands';
 import themesRotation from './themesRotation';
 
 export const fragments = [
@@ -37,6 +38,7 @@ export const fragments = [
   settings,
   themesRotation,
   slideEditor,
+  slideEditorCommands,
   worshipStep,
   worshipMedia,
   worshipSongs,
