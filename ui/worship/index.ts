@@ -18,3 +18,5 @@ export {
 } from './playback';
 export { normaliseWorshipMode, usesPlaylist, usesLyricsSlides, lastLyricsSlide, type WorshipMode } from './mode';
 export { audioState, audioStreamUrl, requestAudioExtraction, videoDuration, type AudioState } from './audio';
+export { dropTarget, gapIndex, moveItem, rowShift, slotHeight, type RowBox } from './reorder';
+export { useRowDrag } from './useRowDrag';
