@@ -6,6 +6,7 @@ export {
   DEFAULT_PACKAGE_NAME,
   pptxFile,
   toBlob,
+  sourceBytes,
   type PptxFile,
   type PptxSource,
 } from './package';
@@ -101,8 +102,8 @@ export {
   type FamilyOrderInput,
 } from './deckPlan';
 // Literal-tag reading for the slide engine, which draws slides from the same parts.
-export { attr, decodeEntities, findElement, findElements, type Found } from './xml';
-export { parseRelationships, relsPartName, resolveTarget, isRelType, type Relationship } from './rels';
+export { attr, decodeEntities, escapeXml, findElement, findElements, type Found } from './xml';
+export { parseRelationships, relsPartName, resolveTarget, isRelType, appendHyperlink, type Relationship } from './rels';
 export { imageHandles, pictureType } from './media';
 export { PRESENTATION_PART, DEFAULT_SLIDE_SIZE, readSldSz } from './presentationXml';
 export {

@@ -106,3 +106,12 @@ export function appendRelationship(xml: string, id: string, type: string, target
 export function isRelType(type: string, kind: string): boolean {
   return type.endsWith(`/${kind}`);
 }
+
+/** A hyperlink relationship to an outside address with the next id; answers the part and the id. */
+export function appendHyperlink(xml: string, address: string): { xml: string; id: string } {
+  const id = nextRelId(xml);
+  return {
+    xml: insertBeforeEndTag(xml, '</Relationships>', relationshipXml(id, REL_TYPE.hyperlink, address, true)),
+    id,
+  };
+}

@@ -29,3 +29,8 @@ export {
   RICH_SAMPLE_TEXTS,
   TEMPLATE_SAMPLE_TEXTS,
 } from './fixtures/richBulletin';
+
+// Packages made by other programs, a one-pixel picture, and the office-suite check.
+export { fixture } from './fixtures/load';
+export { PNG_1PX } from './fixtures/handmade';
+export { officeCheck } from './fixtures/officeCheck';

@@ -41,3 +41,4 @@ export { SlideView, type SlideViewProps, type SlideViewEntry, type TextSelection
 export { SlideThumbnail, SlideEntryPreview, canDrawFromPackage } from './SlideThumbnail';
 export { TEXT_PENDING_EVENT, FLUSH_TEXT_EVENT, RIBBON_ATTRIBUTE } from './TextEditor';
 export { MIN_SIZE, REPORT_THRESHOLD, type PercentBox, type Handle } from './drag';
+export { SlideEditor, type SlideEditorProps } from './editor/index';

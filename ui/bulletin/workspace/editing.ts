@@ -64,7 +64,7 @@ export function editingOf(
         uploadSectionPackage(current, sectionKey, { name: file.name, data: file }, label, sectionStoreDeps()),
       )),
     restoreSectionSlides: async (sectionKey) =>
-      void (await sectionWrite(controller, sectionKey, 'reset_failed', options.translate, (current) =>
+      void (await sectionWrite(controller, sectionKey, 'restore_template_failed', options.translate, (current) =>
         resetSection(current, sectionKey, sectionStoreDeps()),
       )),
   };
