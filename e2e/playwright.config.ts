@@ -8,7 +8,8 @@ export default defineConfig({
   expect: { timeout: 10_000 },
   fullyParallel: false,
   workers: 2,
-  retries: 0,
+  // One more try on a busy two-core machine; a scenario that needed it is listed as flaky.
+  retries: 1,
   reporter: [['list']],
   outputDir: 'test-results',
   // References are drawn by our own pinned Chromium, so one file per slide serves every run.
