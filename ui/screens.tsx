@@ -43,6 +43,6 @@ export const frameParts: FrameParts = {
   SessionProvider: AccountSessionProvider,
   preload: loadWorkspace,
   UpdateBanner,
-  // The service rotation's periodic refresh (the workspace's) plugs in here once the workspace
-  // supplies it.
+  // The service rotation's periodic refresh; the workspace's code arrives with the first run.
+  refreshRotation: () => import('./bulletin').then((m) => m.refreshRotation()),
 };

@@ -1,3 +1,3 @@
 // The bulletin subsystem. Plain record rules first (usable without React or a DOM).
 export * from './record';
-export { WorkspaceScreen } from './workspace';
+export { refreshRotation, WorkspaceScreen } from './workspace';

@@ -6,6 +6,7 @@ import type { BulletinRecord } from '../record';
 import { CommittedText } from './CommittedText';
 import type { BulletinEditing } from './context';
 import { Hint } from './controls';
+import { accountOf, DrivePanel } from './DrivePanel';
 import { NameList, PersonField } from './RosterFields';
 import { WeeklyMeetingLayout } from './WeeklyMeetingLayout';
 
@@ -57,6 +58,9 @@ export function MeetingsEditor({
     />
   );
 
+  // Managers choose the spreadsheet the rotation comes from under either rotation group.
+  const drive = canManage && editing.rotation ? <DrivePanel key="drive" editing={editing} /> : null;
+
   const groups: Record<string, ReactNode> = {
     staff_meeting: [
       text('staffMeetingYear', 'bulletin.staffMeetingYear'),
@@ -69,10 +73,16 @@ export function MeetingsEditor({
       <Hint key="hint">{t('bulletin.serviceRotationScheduleHint')}</Hint>,
       text('rotationStartMonth', 'bulletin.rotationStartMonth'),
       text('rotationEndMonth', 'bulletin.rotationEndMonth'),
+      drive,
     ],
     future_testimony: [text('testimonyShareDate', 'bulletin.testimonyShare')],
     service_roster: [
       <Hint key="hint">{t('bulletin.serviceRotationScheduleHint')}</Hint>,
+      editing.rosterHasLaterNames === false && (
+        <p key="exhausted" className="editor-note" role="status" data-testid="roster-exhausted">
+          {t('bulletin.serviceRosterScheduleExhausted')} <code>{accountOf(editing.rotation?.status ?? null)}</code>
+        </p>
+      ),
       text('serviceRosterTodayDate', 'bulletin.serviceRosterTodayDate'),
       names('serviceRosterText', 'bulletin.serviceRosterTodayNames'),
       text('serviceRosterNextDate', 'bulletin.serviceRosterNextDate'),
@@ -80,6 +90,7 @@ export function MeetingsEditor({
       person('serviceRosterWorship', 'bulletin.serviceRosterWorship'),
       person('serviceRosterUsher', 'bulletin.serviceRosterUsher'),
       names('serviceRosterCleanNames', 'bulletin.serviceRosterCleanNames'),
+      drive,
     ],
     weekly_meetings: <WeeklyMeetingLayout editing={editing} />,
   };

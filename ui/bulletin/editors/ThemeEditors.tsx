@@ -1,10 +1,12 @@
 // The holiday and activity steps: one choice each among the built-in options and those users
 // added, with a note when the deck will use a saved template for the choice.
+import type { ReactNode } from 'react';
 import { useTranslate } from '../../i18n';
 import { THEME_OPTIONS, validActivityKey, validHolidayKey } from '../record';
 import { BaptismField } from './BasicEditors';
 import type { BulletinEditing, ThemeOptionChoice } from './context';
 import { EditorActions, Hint, SelectField, type SelectOption } from './controls';
+import { ThemeOptionManager } from './ThemeOptionManager';
 
 type Props = { readonly editing: BulletinEditing };
 
@@ -34,17 +36,26 @@ export function HolidayEditor({ editing }: Props) {
       />
       <Hint>{t('bulletin.holidayHint')}</Hint>
       {chosen && record.holidayCelebrationBlobId && <Hint>{t('bulletin.holidayUsingTemplate')}</Hint>}
-      {canManage && !editing.narrow && editing.editSlides && (
-        <EditorActions>
-          <button
-            type="button"
-            className="button"
-            disabled={!chosen}
-            onClick={() => editing.editSlides?.('holiday_celebrations')}
-          >
-            {t('bulletin.editHolidaySlide')}
-          </button>
-        </EditorActions>
+      {canManage && (
+        <Actions
+          editing={editing}
+          kind="holiday"
+          field="holidayCelebration"
+          chosen={chosen}
+          choices={options.slice(1)}
+          editSlide={
+            editing.editSlides && (
+              <button
+                type="button"
+                className="button"
+                disabled={!chosen || editing.narrow}
+                onClick={() => editing.editSlides?.('holiday_celebrations')}
+              >
+                {t('bulletin.editHolidaySlide')}
+              </button>
+            )
+          }
+        />
       )}
     </div>
   );
@@ -69,17 +80,59 @@ export function ActivityEditor({ editing }: Props) {
       <Hint>{t(baptism ? 'bulletin.activityBaptismHint' : 'bulletin.activityHint')}</Hint>
       {baptism && <BaptismField editing={editing} />}
       {chosen && !baptism && record.activityBlobId && <Hint>{t('bulletin.holidayUsingTemplate')}</Hint>}
-      {canManage && !editing.narrow && editing.editSlides && (
-        <EditorActions>
-          <button
-            type="button"
-            className="button"
-            onClick={() => editing.editSlides?.(baptism ? 'baptism' : 'activities')}
-          >
-            {t('bulletin.editActivitySlide')}
-          </button>
-        </EditorActions>
+      {canManage && (
+        <Actions
+          editing={editing}
+          kind="activity"
+          field="activitySelection"
+          chosen={chosen}
+          // Baptism has its own slide and no template to manage.
+          choices={options.slice(1).filter((o) => o.value !== 'baptism')}
+          editSlide={
+            editing.editSlides && (
+              <button
+                type="button"
+                className="button"
+                disabled={!chosen || editing.narrow}
+                onClick={() => editing.editSlides?.(baptism ? 'baptism' : 'activities')}
+              >
+                {t('bulletin.editActivitySlide')}
+              </button>
+            )
+          }
+        />
       )}
     </div>
+  );
+}
+
+/** The template manager when the workspace offers it, else the editor's "Edit slide" alone. */
+function Actions({
+  editing,
+  kind,
+  field,
+  chosen,
+  choices,
+  editSlide,
+}: {
+  readonly editing: BulletinEditing;
+  readonly kind: 'holiday' | 'activity';
+  readonly field: 'holidayCelebration' | 'activitySelection';
+  readonly chosen: string;
+  readonly choices: readonly SelectOption[];
+  readonly editSlide: ReactNode;
+}) {
+  if (!editing.themeOptions) return editSlide ? <EditorActions>{editSlide}</EditorActions> : null;
+  return (
+    <ThemeOptionManager
+      // A new record starts the manager idle again.
+      key={editing.record.id}
+      editing={editing}
+      kind={kind}
+      field={field}
+      chosen={chosen}
+      choices={choices}
+      editSlideButton={editSlide}
+    />
   );
 }

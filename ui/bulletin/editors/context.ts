@@ -9,6 +9,52 @@ export interface ThemeOptionChoice {
   readonly title: string;
 }
 
+/** The shared holiday and activity templates, for the template manager (managers only). */
+export interface ThemeOptionsAccess {
+  /** Option key → edited template in use; null until the store has loaded. */
+  readonly templates: ReadonlyMap<string, string> | null;
+  /** The original upload of a user-added option. */
+  ownBlob(key: string): string | undefined;
+  /** Checks, uploads and adds an option; resolves with its key. */
+  add(kind: 'holiday' | 'activity', name: string, file: File): Promise<string>;
+  rename(key: string, title: string): Promise<void>;
+  remove(key: string): Promise<void>;
+  replace(kind: 'holiday' | 'activity', key: string, label: string, file: File): Promise<void>;
+  restore(key: string): Promise<void>;
+  /** Hands the template in use to the web view as "{label}.pptx"; false when it has no file. */
+  download(key: string, label: string): Promise<boolean>;
+}
+
+export interface DriveStatusView {
+  readonly configured?: boolean;
+  readonly serviceAccountEmail?: string;
+  readonly rotationFileId?: string;
+  readonly lastError?: string | null;
+  readonly rotation?: {
+    readonly fileId?: string;
+    readonly name?: string;
+    readonly lastSyncedAt?: string | null;
+    readonly lastError?: string | null;
+    readonly lastErrorDetail?: string;
+  };
+  readonly birthday?: { readonly lastSyncedAt?: string | null };
+}
+
+export interface DriveItemView {
+  readonly id: string;
+  readonly name: string;
+  readonly mimeType: string;
+  readonly modifiedTime?: string;
+}
+
+/** The service rotation's shared-drive spreadsheet, for the drive panel (managers only). */
+export interface RotationAccess {
+  readonly status: DriveStatusView | null;
+  browse(folderId: string): Promise<{ items: readonly DriveItemView[]; serviceAccountEmail?: string }>;
+  /** Chooses and syncs; resolves with the error code the service reported, or null. */
+  choose(fileIdOrUrl: string): Promise<string | null>;
+}
+
 export interface BulletinEditing {
   readonly record: BulletinRecord;
   /** The manage-bulletin permission: without it every control is disabled and actions are absent. */
@@ -23,6 +69,10 @@ export interface BulletinEditing {
   /** Holiday and activity options added by users, when the workspace has loaded them. */
   readonly holidayOptions?: readonly ThemeOptionChoice[];
   readonly activityOptions?: readonly ThemeOptionChoice[];
+  readonly themeOptions?: ThemeOptionsAccess;
+  readonly rotation?: RotationAccess;
+  /** False when the loaded rotation has no names after the record's date (the roster notice). */
+  readonly rosterHasLaterNames?: boolean;
 
   onSelect(sectionId: string): void;
   /** The record's set field, followed by the automatic save. */

@@ -9,6 +9,8 @@ export * from './normalise';
 export * from './setField';
 export * from './fingerprint';
 export type * from './stores';
+export * from './rotation';
+export * from './themeBlobs';
 export { newId } from './ids';
 export * from './activities';
 export * from './announcements';

@@ -156,7 +156,7 @@ describe('set field', () => {
     const roster: RosterStore = {
       valuesFor: () => ({ serviceRosterWorship: '黃弟兄' }),
       hasWeekOnOrAfter: (d) => d <= '2026-09-27',
-      updateLocal: (_date, field, value) => updates.push(`${field}=${value}`),
+      rememberEdit: (record) => updates.push(`serviceRosterUsher=${record.serviceRosterUsher}`),
     };
     const r = setField({ ...base(), sectionPptxOverrides: { rotation: 'r' } }, 'serviceDate', '2026-07-19', { roster });
     expect(r.serviceRosterWorship).toBe('黃弟兄');

@@ -22,6 +22,7 @@ import {
 import { effectiveHiddenSections } from './hidden';
 import { newId } from './ids';
 import type { RecordStores, RosterValues } from './stores';
+import { withThemeBlobs } from './themeBlobs';
 import {
   monthDay,
   normaliseTestimonyDate,
@@ -320,6 +321,7 @@ export function applyRecordDefaults(
     r.offeringTotalAmount = offeringTotal(r.offeringTitheAmount, r.offeringOtherAmount) || DEFAULT_OFFERING_TOTAL;
   r.testimonyShareDate = normaliseTestimonyDate(r.testimonyShareDate);
   fillRosterDefaults(r, stores);
+  if (stores.themeTemplates) Object.assign(r, withThemeBlobs(r, stores.themeTemplates));
   if (!hasAnnouncementContent(r.announcements)) r.announcements = SAMPLE_ANNOUNCEMENTS.map((a) => ({ ...a }));
   return r;
 }

@@ -1,10 +1,10 @@
 // The one way editors change the open record. Besides storing the value it throws away what
 // the change makes stale: a replacement presentation or slide text edits made for the old
 // value would otherwise silently show outdated content in the deck.
-import { type BulletinRecord, FIELD_SECTIONS, type FieldName, type RosterField } from './fields';
+import { type BulletinRecord, FIELD_SECTIONS, type FieldName } from './fields';
 import { dropRosterOverrides, applyRoster } from './normalise';
-import { validActivityKey, validHolidayKey } from './options';
 import type { RecordStores } from './stores';
+import { withThemeBlobs } from './themeBlobs';
 import { offeringTotal } from './values';
 
 const ROSTER_TEXTS: ReadonlySet<string> = new Set([
@@ -29,8 +29,7 @@ export function setField<K extends FieldName>(
   };
 
   if (name === 'serviceDate' && stores.roster && typeof value === 'string' && stores.roster.hasWeekOnOrAfter(value)) {
-    applyRoster(next, stores.roster.valuesFor(value));
-    dropRosterOverrides(next);
+    if (applyRoster(next, stores.roster.valuesFor(value))) dropRosterOverrides(next);
   }
 
   const rule = FIELD_SECTIONS.get(name);
@@ -39,17 +38,11 @@ export function setField<K extends FieldName>(
     next.slideTextOverrides = next.slideTextOverrides.filter((o) => !rule.dropSlides.includes(o.slide));
   }
 
-  const templates = stores.themeTemplates;
-  if (templates && (name === 'holidayCelebration' || name === 'activitySelection')) {
-    const holiday = validHolidayKey(next.holidayCelebration);
-    const activity = validActivityKey(next.activitySelection);
-    next.holidayCelebrationBlobId = (holiday && templates.get(holiday)) || null;
-    next.activityBlobId = (activity && activity !== 'baptism' && templates.get(activity)) || null;
+  if (stores.themeTemplates && (name === 'holidayCelebration' || name === 'activitySelection')) {
+    Object.assign(next, withThemeBlobs(next, stores.themeTemplates));
   }
 
-  if (stores.roster?.updateLocal && ROSTER_TEXTS.has(name) && typeof value === 'string') {
-    stores.roster.updateLocal(next.serviceDate, name as RosterField, value);
-  }
+  if (stores.roster?.rememberEdit && ROSTER_TEXTS.has(name)) stores.roster.rememberEdit(next);
 
   if (name === 'offeringTitheAmount' || name === 'offeringOtherAmount') {
     next.offeringTotalAmount = offeringTotal(next.offeringTitheAmount, next.offeringOtherAmount);

@@ -1,16 +1,16 @@
 // Data that other parts of the workspace load later (the service rotation and the holiday and
 // activity templates). The record rules use them when they are present and skip them when not.
-import type { RosterField } from './fields';
+import type { BulletinRecord, RosterField } from './fields';
 
 export type RosterValues = Partial<Record<RosterField, string>>;
 
 export interface RosterStore {
-  /** The rotation's values for the week of a service date, or null when it has no such week. */
+  /** What the rotation writes into a record of that service date (only the fields it sets), or null. */
   valuesFor(serviceDate: string): RosterValues | null;
   /** Whether the rotation has a week on or after the date. */
   hasWeekOnOrAfter(serviceDate: string): boolean;
   /** Keeps the local copy of the rotation in step with an edit of a roster text. */
-  updateLocal?(serviceDate: string, field: RosterField, value: string): void;
+  rememberEdit?(record: BulletinRecord): void;
   /** Of two names for the same slot, the one to keep (e.g. the one with an honorific); null when they differ. */
   preferName?(recordValue: string, rosterValue: string): string | null;
 }

@@ -14,6 +14,7 @@ import { editingOf, saveRequestedSection } from './editing';
 import { listenForSectionSaved, listenForSectionSaveRequests } from './messages';
 import { SectionSlidesOverlay } from './SectionSlidesOverlay';
 import { useAddress } from './useAddress';
+import { useSharedStores } from './useSharedStores';
 import { WorkspaceActions } from './WorkspaceActions';
 import './workspace.css';
 
@@ -115,6 +116,7 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
     return () => setMobileHeader(null);
   }, [previewView, record, selectedLabel, setMobileHeader, change, t]);
 
+  const shared = useSharedStores(controller, permissions.canManageBulletin);
   const editing = useMemo(
     () =>
       editingOf(controller, state, {
@@ -129,7 +131,7 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
       }),
     // select only depends on compact and the address helpers
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [controller, state, permissions.canManageBulletin, compact, t],
+    [controller, state, permissions.canManageBulletin, compact, t, shared],
   );
 
   // Another window may ask this one to store a section package it edited.

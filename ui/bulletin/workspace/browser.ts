@@ -7,6 +7,7 @@ import type { WorkspaceDeps } from './controller';
 import { browserStore } from './drafts';
 import type { EventStream, Visibility } from './live';
 import { httpBulletinService } from './service';
+import { sharedRecordStores } from './sharedStores';
 
 const documentVisibility: Visibility = {
   hidden: () => typeof document !== 'undefined' && document.visibilityState === 'hidden',
@@ -36,5 +37,6 @@ export function browserWorkspaceDeps(canManage: () => boolean): WorkspaceDeps {
     canManage,
     accessToken,
     openStream,
+    stores: sharedRecordStores,
   };
 }

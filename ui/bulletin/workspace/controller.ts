@@ -239,6 +239,30 @@ export class WorkspaceController {
     if (!this.openRecordForDate(date)) this.setField('serviceDate', date);
   }
 
+  /**
+   * Normalises the open record again after fresh rotation data arrived: roster fields follow
+   * the schedules, and replacement slides this makes stale are dropped (and that written).
+   */
+  renormalise(): void {
+    const record = this.state.record;
+    if (!record) return;
+    const next = this.normalise(record);
+    if (JSON.stringify(next) === JSON.stringify(record)) return;
+    this.changeRecord(next);
+    this.persistDroppedSlides(record, next);
+  }
+
+  /** Reads the open record again from the service; when that fails, re-normalises it. */
+  async reloadOpen(): Promise<void> {
+    const id = this.state.record?.id;
+    if (!id) return;
+    try {
+      this.acceptRecord(await this.deps.service.read(id));
+    } catch {
+      this.renormalise();
+    }
+  }
+
   /** An in-memory change ahead of a write of its own; kept in the draft like any edit. */
   updateRecord(next: BulletinRecord): void {
     if (this.state.record && next.id === this.state.record.id) this.changeRecord(next);

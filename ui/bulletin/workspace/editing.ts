@@ -13,6 +13,9 @@ import { sectionStoreDeps } from '../deck';
 import type { BulletinEditing } from '../editors';
 import { optionSectionId, sectionLabel, shownSectionOf, slidesKeyOf, type BulletinRecord } from '../record';
 import type { WorkspaceController } from './controller';
+import { DRIVE_REFRESHED_EVENT } from './rotation';
+import { rotationState, themeRequests, themeStore } from './sharedStores';
+import { serviceThemeActionDeps, themeOptionsAccess } from './themeActions';
 import type { SectionSaveRequest } from './messages';
 import type { WorkspaceState } from './state';
 
@@ -37,6 +40,11 @@ export function editingOf(
     previewSection: state.previewSection,
     announcements: state.announcementList,
     onSelect: options.onSelect,
+    holidayOptions: themeStore.optionsOf('holiday'),
+    activityOptions: themeStore.optionsOf('activity'),
+    themeOptions: options.canManage ? themeOptionsAccess(serviceThemeActionDeps(themeStore, themeRequests)) : undefined,
+    rotation: options.canManage ? rotationAccess(controller) : undefined,
+    rosterHasLaterNames: rotationState.hasLaterNames(record.serviceDate),
     setField: (name, value) => controller.setField(name, value),
     updateRecord: (next) => controller.updateRecord(next),
     acceptRecord: (raw) => controller.acceptRecord(raw),
@@ -61,12 +69,42 @@ export function editingOf(
     },
     uploadSectionSlides: async (sectionKey, file) =>
       void (await sectionWrite(controller, sectionKey, 'upload_failed', options.translate, (current, label) =>
-        uploadSectionPackage(current, sectionKey, { name: file.name, data: file }, label, sectionStoreDeps()),
+        uploadSectionPackage(current, sectionKey, { name: file.name, data: file }, label, themedSectionStoreDeps()),
       )),
     restoreSectionSlides: async (sectionKey) =>
       void (await sectionWrite(controller, sectionKey, 'restore_template_failed', options.translate, (current) =>
-        resetSection(current, sectionKey, sectionStoreDeps()),
+        resetSection(current, sectionKey, themedSectionStoreDeps()),
       )),
+  };
+}
+
+/** Section package requests whose holiday and activity templates also reach the theme store. */
+export function themedSectionStoreDeps() {
+  const deps = sectionStoreDeps((key) => themeStore.option(key)?.blobId ?? null);
+  return {
+    ...deps,
+    assignOptionTemplate: async (key: string, blobId: string | null) => {
+      await deps.assignOptionTemplate(key, blobId);
+      themeStore.setEntry(key, blobId);
+    },
+  };
+}
+
+/** The drive panel's requests; a chosen spreadsheet re-reads the open record with its roster. */
+function rotationAccess(controller: WorkspaceController): NonNullable<BulletinEditing['rotation']> {
+  return {
+    status: rotationState.status(),
+    browse: async (folderId) => {
+      const answer = await rotationState.browse(folderId);
+      return { items: answer.items ?? [], serviceAccountEmail: answer.serviceAccountEmail };
+    },
+    choose: async (fileIdOrUrl) => {
+      const failed = await rotationState.choose(fileIdOrUrl);
+      if (failed) return failed;
+      await controller.reloadOpen();
+      window.dispatchEvent(new Event(DRIVE_REFRESHED_EVENT));
+      return null;
+    },
   };
 }
 
