@@ -3,7 +3,7 @@ SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: bootstrap ui build run test bench format tidy clean
+.PHONY: bootstrap ui build run test bench package format tidy clean
 .DEFAULT_GOAL := build
 
 bootstrap:
@@ -25,6 +25,18 @@ test: build
 
 bench: build
 	@scripts/bench
+
+# The release package for Linux in $(BUILD)/package/ (archive, signature, latest.json), signed
+# with the minisign secret key PELORIN_RELEASE_KEY, which never enters the repository. The program
+# must have been configured with its public key (-DPELORIN_UPDATE_PUBKEY=…); the files are
+# addressed at the folder of the primary update address.
+PELORIN_RELEASE_KEY ?= $(HOME)/.minisign/minisign.key
+cache_value = $$(sed -n 's/^$(1):[A-Z]*=//p' $(BUILD)/CMakeCache.txt)
+package: build
+	@scripts/package --program $(BUILD)/bin/pelorin --key "$(PELORIN_RELEASE_KEY)" \
+	  --version "$$(node -p 'require("./ui/package.json").version')" \
+	  --public-key "$(call cache_value,PELORIN_UPDATE_PUBKEY)" \
+	  --base-url "$$(dirname "$(call cache_value,PELORIN_UPDATE_PRIMARY)")/" --out $(BUILD)/package
 
 # Rewrites every tracked C++ file in the repository's style (.clang-format).
 format:

@@ -12,9 +12,11 @@
 
 #include "app/config.hpp"
 #include "app/content.hpp"
+#include "app/update_test_settings.hpp"
 #include "bridge/bridge_script.hpp"
 #include "bridge/dispatcher.hpp"
 #include "services/host_ops.hpp"
+#include "updater/commands.hpp"
 
 using namespace pelorin::host;
 
@@ -33,6 +35,7 @@ void* build_on_worker(void* data) noexcept {
   auto* job = static_cast<ConfigJob*>(data);
   try {
     Config config = build_config();
+    apply_update_test_settings(config);
     const char* folder = std::getenv("PELORIN_HOST_CONTENT_DIR");
     ContentSource content(config.identity.entry_file, folder != nullptr ? folder : "");
     if (!content.has_entry())
@@ -73,6 +76,9 @@ int main(int argc, char** argv) {
   bridge::Permissions permissions(config.permissions.windows);
   bridge::Dispatcher dispatcher(permissions);
 
+  // An installed copy restarts through its `current` link, into whatever version that names.
+  const auto installation = updates::Installation::of_program("/proc/self/exe");
+
   platform::Hooks hooks;
   hooks.app_identifier = config.identity.identifier;
   hooks.scheme = config.scheme;
@@ -80,6 +86,9 @@ int main(int argc, char** argv) {
   hooks.bridge_script = bridge::kBridgeScript;
   hooks.icon_svg = config.icon_svg;
   hooks.serve = [&content](const std::string& path) { return content.serve(path); };
+  hooks.relaunch = [&installation] {
+    return installation ? installation->launcher().string() : std::string();
+  };
   hooks.invoke = [&dispatcher](bridge::Invocation call, bridge::Respond respond) {
     dispatcher.dispatch(std::move(call), std::move(respond));
   };
@@ -93,6 +102,11 @@ int main(int argc, char** argv) {
   std::unique_ptr<platform::App> app = std::move(started).value();
   http::Client http([&app](std::function<void()> fn) { app->post(std::move(fn)); });
   register_operations(dispatcher, {*app, config, permissions, http});
+  updates::Updater updater({config.updater.endpoints, config.updater.public_key,
+                            config.updater.ca_file, config.identity.version},
+                           installation,
+                           [&app](std::function<void()> fn) { app->post(std::move(fn)); });
+  updates::register_commands(dispatcher, *app, updater);
 
   platform::WindowOptions main_window = config.main_window;
   main_window.url = config.origin() + config.main_window.url;

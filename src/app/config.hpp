@@ -26,6 +26,7 @@ struct UpdaterSettings {
   std::vector<std::string> endpoints;  // primary first, then the fallback
   std::string public_key;
   std::string install_mode;
+  std::string ca_file;  // certificate authorities for the update servers; empty: the system's
 };
 
 struct Config {

@@ -86,6 +86,8 @@ struct Hooks {
   std::function<Content(const std::string& path)> serve;
   std::function<void(bridge::Invocation, bridge::Respond)> invoke;
   std::function<void(const std::string& label)> window_closed;
+  // The program a restart starts; empty: this one again.
+  std::function<std::string()> relaunch;
 };
 
 class App {

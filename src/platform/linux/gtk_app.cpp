@@ -208,6 +208,10 @@ bool GtkApp::run() {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
   if (restart_requested_) {
     windows_.clear();
+    // An installed copy restarts into the version its `current` link names now (an update
+    // may have switched it); should that program not start, this one starts again.
+    const std::string next = hooks_.relaunch ? hooks_.relaunch() : "";
+    if (!next.empty()) execv(next.c_str(), argv_);
     execv("/proc/self/exe", argv_);
   }
   return true;
