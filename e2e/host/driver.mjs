@@ -4,6 +4,7 @@ import { spawn, execFileSync } from "node:child_process";
 import { createServer } from "node:http";
 import {
   cpSync,
+  existsSync,
   mkdtempSync,
   readdirSync,
   rmSync,
@@ -31,25 +32,118 @@ export async function startDisplay() {
       stdio: ["ignore", "ignore", "ignore", "pipe"],
     },
   );
-  const display = await new Promise((res, rej) => {
+  const display = await displayOf(xvfb, "Xvfb");
+  return { display, stop: () => xvfb.kill() };
+}
+
+// Two monitors side by side, 1920×1080 each. Xvfb's virtual monitors carry no output, and the
+// toolkit lists only monitors that have one; Xorg's dummy driver has sixteen outputs, of which
+// xrandr switches on the second to the right of the first. Full screen is something the window
+// manager carries out, so a small one runs too.
+const XORG_CONF = `Section "Device"
+  Identifier "card"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0 - 1000.0
+  VertRefresh 5.0 - 200.0
+  Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "card"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 3840 1080
+    Modes "1920x1080"
+  EndSubSection
+EndSection
+`;
+
+export async function startTwoMonitorDisplay() {
+  const dir = mkdtempSync(join(tmpdir(), "pelorin-e2e-xorg-"));
+  const conf = join(dir, "xorg.conf");
+  writeFileSync(conf, XORG_CONF);
+  mkdirSync(join(dir, "conf.d"));
+  const xorg = spawn(
+    "Xorg",
+    [
+      "-displayfd",
+      "3",
+      "-config",
+      conf,
+      "-configdir",
+      join(dir, "conf.d"),
+      "-logfile",
+      join(dir, "xorg.log"),
+      "-noreset",
+      "-nolisten",
+      "tcp",
+    ],
+    { stdio: ["ignore", "ignore", "ignore", "pipe"] },
+  );
+  const display = await displayOf(xorg, "Xorg");
+  const env = { ...process.env, DISPLAY: display, HOME: dir };
+  const xrandr = (...args) => execFileSync("xrandr", args, { env });
+  xrandr("--addmode", "DUMMY1", "1920x1080");
+  xrandr("--output", "DUMMY1", "--mode", "1920x1080", "--pos", "1920x0");
+  // A full query probes the outputs, which records the second one as connected; the toolkit
+  // reads the current state without probing and would otherwise skip it.
+  xrandr("--query");
+  // The window manager runs its start-up command once it manages the screen.
+  const ready = join(dir, "wm-ready");
+  const wm = spawn("openbox", ["--startup", `touch ${ready}`], {
+    env,
+    stdio: "ignore",
+  });
+  const deadline = Date.now() + 10000;
+  while (!existsSync(ready)) {
+    if (Date.now() > deadline)
+      throw new Error("the window manager did not start");
+    await sleep(50);
+  }
+  return {
+    display,
+    stop: async () => {
+      wm.kill();
+      xorg.kill();
+      await new Promise((r) =>
+        xorg.exitCode !== null ? r() : xorg.on("exit", r),
+      );
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+// The display number an X server writes to its -displayfd.
+function displayOf(server, name) {
+  return new Promise((res, rej) => {
     let text = "";
-    const timer = setTimeout(() => rej(new Error("Xvfb did not start")), 10000);
-    xvfb.stdio[3].on("data", (d) => {
+    const timer = setTimeout(
+      () => rej(new Error(`${name} did not start`)),
+      15000,
+    );
+    server.stdio[3].on("data", (d) => {
       text += d;
       if (text.includes("\n")) {
         clearTimeout(timer);
         res(`:${text.trim()}`);
       }
     });
-    xvfb.on("exit", (code) => rej(new Error(`Xvfb exited with ${code}`)));
+    server.on("exit", (code) => rej(new Error(`${name} exited with ${code}`)));
   });
-  return { display, stop: () => xvfb.kill() };
 }
 
 // Receives reports (POST /report/<name>), hands out the next step (GET /command), and
 // answers /echo without any cross-origin headers so only the host's fetch can read it.
 export async function startReportServer() {
   const reports = new Map();
+  // Every report in the order it came, for callers that receive many under one name.
+  const history = [];
   const waiters = new Map();
   let command = "";
   const server = createServer((req, res) => {
@@ -92,8 +186,14 @@ export async function startReportServer() {
         const name = url.pathname.slice("/report/".length);
         const data = body ? JSON.parse(body) : null;
         reports.set(name, data);
+        history.push({ name, data });
         if (process.env.E2E_DEBUG)
-          console.error("report", name, body.slice(0, 400));
+          console.error(
+            new Date().toISOString(),
+            "report",
+            name,
+            body.slice(0, 400),
+          );
         waiters.get(name)?.forEach((w) => w(data));
         waiters.delete(name);
       }
@@ -105,16 +205,19 @@ export async function startReportServer() {
   const base = `http://127.0.0.1:${server.address().port}`;
   return {
     base,
+    history,
     setCommand: (c) => (command = c),
     report: (name, timeoutMs = 20000) =>
       reports.has(name)
         ? Promise.resolve(reports.get(name))
         : new Promise((res, rej) => {
+            // Unreferenced: a wait nobody needs any more (the losing side of a race) does not
+            // hold the test process open; the listening server does while a test runs.
             const timer = setTimeout(
               () =>
                 rej(new Error(`no report "${name}" within ${timeoutMs} ms`)),
               timeoutMs,
-            );
+            ).unref();
             const list = waiters.get(name) ?? [];
             list.push((d) => (clearTimeout(timer), res(d)));
             waiters.set(name, list);
@@ -162,6 +265,90 @@ export function makeInterfaceDir({ apiBase, headScript }) {
     ),
   );
   return dir;
+}
+
+// The real service on a free loopback port with a fresh data folder; it finds the church's
+// decks in the assets folder beside its binary's folder, and serves the interface folder `ui`
+// when given one.
+export const serverBinary =
+  process.env.PELORIN_SERVER || join(dirname(hostBinary), "pelorin-server");
+export const PASSWORD = "correct horse 42";
+
+export async function startService({ ui } = {}) {
+  const port = Number(new URL(await deadAddress()).port);
+  const data = mkdtempSync(join(tmpdir(), "pelorin-e2e-service-"));
+  const base = `http://127.0.0.1:${port}`;
+  const child = spawn(
+    serverBinary,
+    [
+      "serve",
+      "--listen",
+      `127.0.0.1:${port}`,
+      "--data",
+      data,
+      "--mail-dir",
+      join(data, "mail"),
+      ...(ui ? ["--ui", ui] : []),
+    ],
+    { stdio: ["ignore", "pipe", "pipe"] },
+  );
+  let output = "";
+  child.stdout.on("data", (d) => (output = (output + d).slice(-20000)));
+  child.stderr.on("data", (d) => (output = (output + d).slice(-20000)));
+  const stop = async () => {
+    if (child.exitCode === null && child.signalCode === null) {
+      child.kill("SIGTERM");
+      await new Promise((r) => child.on("exit", r));
+    }
+    rmSync(data, { recursive: true, force: true });
+  };
+  for (const deadline = Date.now() + 20000; ; await sleep(100)) {
+    if (child.exitCode !== null) throw new Error(`service exited:\n${output}`);
+    const health = await fetch(`${base}/v1/health`).catch(() => null);
+    if (health?.ok) break;
+    if (Date.now() > deadline) {
+      await stop();
+      throw new Error(`service did not answer:\n${output}`);
+    }
+  }
+  return { base, output: () => output, stop };
+}
+
+// The coming Sunday (today on a Sunday) as YYYY-MM-DD in local time.
+export function comingSunday(now = new Date()) {
+  const day = new Date(now.getFullYear(), now.getMonth(), now.getDate());
+  day.setDate(day.getDate() + ((7 - day.getDay()) % 7));
+  const pad = (n) => String(n).padStart(2, "0");
+  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
+}
+
+// The first account of a fresh service (its administrator) and the coming Sunday's bulletin.
+export async function adminWithBulletin(service, changes = {}) {
+  const email = "admin@ellenvale.test";
+  const call = async (path, body, token, method = "POST") => {
+    const answer = await fetch(`${service.base}${path}`, {
+      method,
+      headers: {
+        "content-type": "application/json",
+        ...(token ? { authorization: `Bearer ${token}` } : {}),
+      },
+      body: JSON.stringify(body),
+    });
+    if (!answer.ok)
+      throw new Error(`${path}: ${answer.status} ${await answer.text()}`);
+    return answer.json();
+  };
+  await call("/v1/auth/register", {
+    email,
+    password: PASSWORD,
+    firstName: "Admin",
+  });
+  const { token } = await call("/v1/auth/login", { email, password: PASSWORD });
+  const serviceDate = comingSunday();
+  const { bulletin } = await call("/v1/bulletins", { serviceDate }, token);
+  if (Object.keys(changes).length > 0)
+    await call(`/v1/bulletins/${bulletin.id}`, changes, token, "PATCH");
+  return { email, serviceDate };
 }
 
 // An address on loopback where nothing listens: a service that is not running.

@@ -121,7 +121,16 @@ void GtkWin::on_destroy(GtkWidget*, gpointer self) noexcept {
 }
 
 gboolean GtkWin::on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) noexcept {
-  static_cast<GtkWin*>(self)->state_ = event->new_window_state;
+  guarded("window state", [event, self] {
+    auto* w = static_cast<GtkWin*>(self);
+    w->state_ = event->new_window_state;
+    // A window already the size of its monitor keeps its size when it enters or leaves full
+    // screen, yet pages learn of full screen changes from the resized notification (the
+    // projector ends the show when it stops being full screen): send one all the same.
+    if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) != 0 && w->last_width_ > 0) {
+      w->notify_resized();
+    }
+  });
   return FALSE;
 }
 
@@ -131,12 +140,16 @@ gboolean GtkWin::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer sel
     if (event->width == w->last_width_ && event->height == w->last_height_) return;
     w->last_width_ = event->width;
     w->last_height_ = event->height;
-    const double s = w->scale_factor();
-    w->send_event("window-resized", {{"label", w->label_},
-                                     {"width", std::lround(event->width * s)},
-                                     {"height", std::lround(event->height * s)}});
+    w->notify_resized();
   });
   return FALSE;
+}
+
+void GtkWin::notify_resized() {
+  const double s = scale_factor();
+  send_event("window-resized", {{"label", label_},
+                                {"width", std::lround(last_width_ * s)},
+                                {"height", std::lround(last_height_ * s)}});
 }
 
 gboolean GtkWin::on_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -55,6 +55,7 @@ class GtkWin final : public Window {
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action,
                               gpointer self) noexcept;
   bool open_elsewhere(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  void notify_resized();
 
   GtkApp& app_;
   std::string label_;
