@@ -29,12 +29,18 @@ const screens: ScreenRegistry = {
   'verse-invite': lazy<ComponentType<InviteScreenProps>>(pending),
   'message-invite': lazy<ComponentType<InviteScreenProps>>(pending),
   'bulletin-section-invite': lazy<ComponentType<InviteScreenProps>>(pending),
-  'worship-songs': lazy<ComponentType<WorshipSongsScreenProps>>(pending),
+  'worship-songs': lazy<ComponentType<WorshipSongsScreenProps>>(() =>
+    import('./worship').then((m) => ({ default: m.WorshipSongsScreen })),
+  ),
   'slideshow-presenter': lazy<ComponentType<SlideshowScreenProps>>(() =>
     import('./slideshow').then((m) => ({ default: m.PresenterScreen })),
   ),
+  // The projector plays the worship songs and the doxology over their slides.
   'slideshow-projector': lazy<ComponentType<SlideshowScreenProps>>(() =>
-    import('./slideshow').then((m) => ({ default: m.ProjectorScreen })),
+    Promise.all([import('./slideshow'), import('./worship')]).then(([m, w]) => {
+      m.setProjectorPlayers({ Doxology: w.DoxologyPlayer, WorshipPanel: w.ProjectorWorshipPanel });
+      return { default: m.ProjectorScreen };
+    }),
   ),
 };
 

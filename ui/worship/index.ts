@@ -20,3 +20,9 @@ export { normaliseWorshipMode, usesPlaylist, usesLyricsSlides, lastLyricsSlide, 
 export { audioState, audioStreamUrl, requestAudioExtraction, videoDuration, type AudioState } from './audio';
 export { dropTarget, gapIndex, moveItem, rowShift, slotHeight, type RowBox } from './reorder';
 export { useRowDrag } from './useRowDrag';
+export { WorshipStep } from './step/WorshipStep';
+export type { WorshipStepHost, WorshipFields, WorshipBulletin } from './step/types';
+export { WorshipSongsScreen } from './invite/WorshipSongsScreen';
+export { DoxologyPlayer } from './DoxologyPlayer';
+export { ProjectorWorshipPanel } from './projection/ProjectorWorshipPanel';
+export { useWorshipProjectionParts } from './projection/WorshipProjection';

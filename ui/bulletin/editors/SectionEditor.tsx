@@ -9,6 +9,7 @@ import type { BulletinEditing } from './context';
 import { CustomSectionEditor } from './CustomSectionEditor';
 import { DoxologyField } from './DoxologyField';
 import { MeetingsEditor } from './MeetingsEditor';
+import { WorshipEditor } from './WorshipEditor';
 import { ScripturePicker } from './ScripturePicker';
 import { useScriptureMemory } from './useScriptureMemory';
 import './editors.css';
@@ -39,6 +40,8 @@ function EditorFor({ editing, sectionId }: { readonly editing: BulletinEditing; 
           <BaptismField editing={editing} />
         </div>
       );
+    case 'worship':
+      return <WorshipEditor editing={editing} />;
     case 'more':
       return <MeetingsEditor editing={editing} sectionId={sectionId} />;
     default:

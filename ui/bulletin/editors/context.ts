@@ -99,6 +99,12 @@ export interface BulletinEditing {
   editSlides?(sectionKey: string): void;
   /** Switches to the record of that date when one exists; false when there is none. */
   openRecordForDate?(serviceDate: string): boolean;
+  /** Increased whenever the worship playlist must be read again. */
+  readonly playlistRefresh?: number;
+  /** Back from the video service's sign-in that the worship step started. */
+  readonly worshipSignInReturn?: { readonly outcome: string; readonly reason: string | null } | null;
+  /** The worship playlist changed: the preview reads it again. */
+  playlistChanged?(): void;
   /** The replacement upload and template restore of a section's slides. */
   uploadSectionSlides?(sectionKey: string, file: File): Promise<void>;
   restoreSectionSlides?(sectionKey: string): Promise<void>;

@@ -3,6 +3,7 @@
 // the preview show, chosen by the address parameter `mview`.
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { useFrame, useSession } from '../../frame';
+import { DoxologyPlayer, doxologyVideoId, useWorshipProjectionParts } from '../../worship';
 import { type MessageKey, useTranslate } from '../../i18n';
 import { SectionEditor } from '../editors';
 import { DeckPreview, RevealButton, type DeckMetadata } from '../preview';
@@ -141,6 +142,15 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
     [controller, t],
   );
 
+  // The worship projection lives here, not on its slide, so the music outlives slide changes.
+  const projection = useWorshipProjectionParts({
+    bulletinId: record?.id ?? '',
+    mode: record?.worshipPresentationMode,
+    lyricsBlobId: record?.worshipLyricsPptxBlobId ?? null,
+    playlistRefresh: state.playlistRefresh,
+  });
+  const doxologyId = doxologyVideoId(record?.doxologyYoutubeVideoId ?? '');
+
   const previewReports = useMemo(
     () => ({
       onSectionVisible: (id: string) => controller.previewScrolledTo(id),
@@ -196,6 +206,7 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
         />
       )}
 
+      {projection.view}
       {!record || !editing ? (
         <p className="workspace__empty muted">{t('bulletin.selectWeek')}</p>
       ) : (
@@ -229,6 +240,8 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
                 busySection={state.busySection}
                 playlistRefresh={state.playlistRefresh}
                 narrow={compact}
+                worshipPlay={projection.playButton}
+                doxologyPlayer={() => <DoxologyPlayer videoId={doxologyId} />}
                 {...previewReports}
               />
             </section>

@@ -403,6 +403,11 @@ export class WorkspaceController {
     return this.live?.isPolling ?? false;
   }
 
+  /** The worship playlist changed here: whatever shows it reads it again. */
+  playlistChanged(): void {
+    this.update({ playlistRefresh: this.state.playlistRefresh + 1 });
+  }
+
   async handleEvent(event: LiveEvent): Promise<void> {
     const record = this.state.record;
     if (!record || event.bulletinId !== record.id) return;

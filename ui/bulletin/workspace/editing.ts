@@ -59,6 +59,9 @@ export function editingOf(
     refreshPreview: () => undefined,
     scrollPreviewToSlide: (slide) => controller.setCurrentSlide(slide),
     openRecordForDate: (date) => controller.openRecordForDate(date),
+    playlistRefresh: state.playlistRefresh,
+    worshipSignInReturn: state.worshipSignInReturn,
+    playlistChanged: () => controller.playlistChanged(),
     // "Edit slides" opens the section's own presentation; the compact layout has no room for
     // it and shows the section's slides in the preview instead.
     editSlides: (sectionKey) => {
