@@ -14,6 +14,7 @@ afterEach(() => {
   cleanup();
   localStorage.clear();
   vi.useRealTimers();
+  vi.unstubAllGlobals();
 });
 
 const button = (name: string | RegExp) => screen.getByRole('button', { name });
@@ -107,6 +108,9 @@ describe('download folder', () => {
   });
 });
 
+// The host rejects with its code beside an English sentence.
+const hostError = (code: string, message: string) => Object.assign(new Error(message), { code });
+
 describe('update check', () => {
   const check = async () => {
     fireEvent.click(button('Check for updates'));
@@ -123,9 +127,19 @@ describe('update check', () => {
     ['nothing newer', {}, 'You have the latest version.'],
     ['a failing check', { checkError: new Error('network_error') }, 'Could not check for updates: Network error'],
     [
-      'a host without an updater',
-      { checkError: Object.assign(new Error('updater_unavailable'), { code: 'updater_unavailable' }) },
-      'Could not check for updates: this version of the app cannot update itself yet',
+      'a build without the updater',
+      { checkError: hostError('updater_unavailable', 'this build of the application does not update itself') },
+      'Development builds do not check for updates.',
+    ],
+    [
+      'a package signed with another key',
+      { offer: offer(), installError: hostError('bad_signature', 'the package was signed with another key') },
+      'Could not check for updates: the downloaded update is not signed by us and was not installed',
+    ],
+    [
+      'a host failure without a text of its own',
+      { checkError: hostError('aborted', 'the update was cancelled') },
+      'Could not check for updates: the update was cancelled',
     ],
   ])('with %s says so', async (_, options, text) => {
     mount(options);
@@ -160,6 +174,48 @@ describe('update check', () => {
     const host = mount();
     fireEvent.click(button('Open the installer download page'));
     expect(host.openUrl).toHaveBeenCalledWith(expect.stringMatching(/^https:\/\//));
+  });
+});
+
+describe('returning to the previous version', () => {
+  const rollBack = async () => {
+    fireEvent.click(button('Return to the previous version'));
+    await act(async () => undefined);
+  };
+
+  it('is offered only when the host kept a previous version', async () => {
+    mount({ previous: null });
+    await act(async () => undefined);
+    expect(screen.queryByRole('button', { name: 'Return to the previous version' })).toBeNull();
+  });
+
+  it('asks first, switches back and restarts', async () => {
+    const host = mount({ previous: '0.1.60' });
+    expect(await screen.findByText('Previous version: 0.1.60')).toBeTruthy();
+    const confirm = vi.fn().mockReturnValueOnce(false).mockReturnValueOnce(true);
+    vi.stubGlobal('confirm', confirm);
+    await rollBack();
+    expect(host.returnToPreviousVersion).not.toHaveBeenCalled();
+    host.restart.mockImplementation(() => new Promise(() => undefined));
+    await rollBack();
+    expect(confirm).toHaveBeenLastCalledWith(expect.stringContaining('Return to version 0.1.60?'));
+    expect(host.returnToPreviousVersion).toHaveBeenCalled();
+    expect(host.restart).toHaveBeenCalled();
+    expect(screen.getByRole('status').textContent).toBe('Returning to version 0.1.60. The app will restart shortly.');
+  });
+
+  it('shows why it could not, and does not restart', async () => {
+    const host = mount({
+      previous: '0.1.60',
+      rollbackError: hostError('install_failed', '/home/ann/.local/share/pelorin/current: Read-only file system'),
+    });
+    await screen.findByText('Previous version: 0.1.60');
+    vi.stubGlobal('confirm', () => true);
+    await rollBack();
+    expect(screen.getByRole('alert').textContent).toBe(
+      'Could not return to the previous version: the update could not be installed; this version stays in use',
+    );
+    expect(host.restart).not.toHaveBeenCalled();
   });
 });
 

@@ -11,6 +11,8 @@ export interface FakeUpdaterOptions {
   label?: string;
   version?: string;
   isDesktop?: boolean;
+  previous?: string | null;
+  rollbackError?: Error;
 }
 
 export const offer = (version = '0.1.62'): UpdateOffer => ({ version, currentVersion: '0.1.61' });
@@ -30,6 +32,11 @@ export function fakeUpdaterHost(options: FakeUpdaterOptions = {}) {
       if (options.installError) throw options.installError;
     }),
     restart: vi.fn(async () => undefined),
+    previousUpdateVersion: vi.fn(async () => options.previous ?? null),
+    returnToPreviousVersion: vi.fn(async () => {
+      if (options.rollbackError) throw options.rollbackError;
+      return options.previous ?? '';
+    }),
     currentWindow: () => ({ label }),
     windowLabels: vi.fn(async () => {
       if (windows instanceof Error) throw windows;

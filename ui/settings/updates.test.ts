@@ -49,6 +49,11 @@ describe('manual check', () => {
     expect(await manualCheck(host, () => undefined)).toBe(result);
   });
 
+  it('reports a build without the updater as unsupported', async () => {
+    const unavailable = Object.assign(new Error('no updater'), { code: 'updater_unavailable' });
+    expect(await manualCheck(fakeUpdaterHost({ checkError: unavailable }), () => undefined)).toBe('unsupported');
+  });
+
   it('fails with the error of the check', async () => {
     await expect(
       manualCheck(fakeUpdaterHost({ checkError: new Error('network_error') }), () => undefined),

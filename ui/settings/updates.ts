@@ -36,10 +36,32 @@ export async function installNow(host: Host, onPhase: PhaseCallback): Promise<bo
 
 export type ManualCheckResult = 'latest' | 'unsupported';
 
+// A host built without the updater's key (a development build) says so as `unsupported`.
 export async function manualCheck(host: Host, onPhase: PhaseCallback): Promise<ManualCheckResult> {
   if (!host.isDesktop) return 'unsupported';
-  await installNow(host, onPhase);
+  try {
+    await installNow(host, onPhase);
+  } catch (error) {
+    if (isUpdaterUnavailable(error)) return 'unsupported';
+    throw error;
+  }
   return 'latest';
+}
+
+// The version kept from before the last update; null where there is none or no updater.
+export async function previousVersion(host: Host): Promise<string | null> {
+  if (!host.isDesktop) return null;
+  try {
+    return await host.previousUpdateVersion();
+  } catch {
+    return null;
+  }
+}
+
+// Switches back to the previous version and restarts into it.
+export async function returnToPrevious(host: Host): Promise<void> {
+  await host.returnToPreviousVersion();
+  await host.restart();
 }
 
 export function isUpdaterUnavailable(error: unknown): boolean {

@@ -121,6 +121,8 @@ export function createBrowserHost(): Host {
     restart: async () => location.reload(),
     checkForUpdate: () => Promise.reject(updaterUnavailable()),
     downloadAndInstallUpdate: () => Promise.reject(updaterUnavailable()),
+    previousUpdateVersion: async () => null,
+    returnToPreviousVersion: () => Promise.reject(updaterUnavailable()),
     appVersion: async () => '',
     appIdentifier: async () => '',
     windowLabels: async () => [...opened].filter(([, w]) => !w.closed).map(([label]) => label),

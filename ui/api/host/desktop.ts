@@ -145,6 +145,10 @@ export function createDesktopHost(bridge: HostBridge): Host {
         stop();
       }
     },
+    previousUpdateVersion: () =>
+      bridge.invoke<string | null>('updater_previous_version').catch((error) => Promise.reject(asUpdaterError(error))),
+    returnToPreviousVersion: () =>
+      bridge.invoke<string>('updater_return_to_previous').catch((error) => Promise.reject(asUpdaterError(error))),
     appVersion: () => bridge.invoke<string>('app_version'),
     appIdentifier: () => bridge.invoke<string>('app_identifier'),
     windowLabels: () => bridge.invoke<string[]>('window_list'),

@@ -99,6 +99,11 @@ export interface Host {
   checkForUpdate(): Promise<UpdateOffer | null>;
   // Completes once the verified installer has been started.
   downloadAndInstallUpdate(onProgress: (progress: UpdateProgress) => void): Promise<void>;
+  // The version kept from before the last update, or null when there is none.
+  previousUpdateVersion(): Promise<string | null>;
+  // Switches back to that version (the next restart starts it) and gives its version; the
+  // version left is not installed again automatically.
+  returnToPreviousVersion(): Promise<string>;
   // The running version; empty in a browser.
   appVersion(): Promise<string>;
   appIdentifier(): Promise<string>;
