@@ -25,8 +25,9 @@ export interface Service {
 }
 
 export interface ServiceOptions {
-  /** Extra arguments for `pelorin-server serve`, e.g. ['--access-token-ttl', '5']. */
-  args?: string[];
+  /** Extra arguments for `pelorin-server serve`, e.g. ['--access-token-ttl', '5'], or a function
+   * of the service's own address for arguments that name it. */
+  args?: string[] | ((baseURL: string) => string[]);
 }
 
 export async function freePort(): Promise<number> {
@@ -63,12 +64,13 @@ export async function startService(options: ServiceOptions = {}): Promise<Servic
   const real = existsSync(serverBinary);
   let output = '';
   let child: ChildProcess;
+  const extra = typeof options.args === 'function' ? options.args(baseURL) : (options.args ?? []);
 
   const launch = async () => {
     child = real
       ? spawn(
           serverBinary,
-          ['serve', '--listen', `127.0.0.1:${port}`, '--data', dataDir, '--ui', uiDist, '--mail-dir', mailDir, ...(options.args ?? [])],
+          ['serve', '--listen', `127.0.0.1:${port}`, '--data', dataDir, '--ui', uiDist, '--mail-dir', mailDir, ...extra],
           { stdio: ['ignore', 'pipe', 'pipe'] },
         )
       : spawn(process.execPath, [join(import.meta.dirname, 'static-server.mjs'), uiDist, `127.0.0.1:${port}`], {
