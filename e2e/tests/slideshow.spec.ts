@@ -3,6 +3,7 @@
 // and nothing left in storage once the show ends or fails to start.
 import type { Page } from "@playwright/test";
 import { test, expect } from "../support/fixtures";
+import { shot } from "./editors/driver";
 import { adminWithBulletins } from "./workspace/driver";
 
 test.beforeEach(() => test.setTimeout(240_000));
@@ -212,5 +213,176 @@ test("a blocked pop-up shows its text and leaves no record or deck", async ({
   ).toBeVisible({
     timeout: 60_000,
   });
+  expect(await leftovers(page)).toEqual({ records: [], decks: 0 });
+});
+
+/** Two screens as the browser's multi-screen details report them; the workspace is on the first. */
+function twoScreens(page: Page) {
+  return page.addInitScript(() => {
+    const screens = [
+      {
+        label: "Built-in",
+        left: 0,
+        top: 0,
+        availLeft: 0,
+        availTop: 0,
+        width: 1400,
+        height: 900,
+        availWidth: 1400,
+        availHeight: 860,
+        isPrimary: true,
+      },
+      {
+        label: "Hall projector",
+        left: 1400,
+        top: 0,
+        availLeft: 1400,
+        availTop: 0,
+        width: 1920,
+        height: 1080,
+        availWidth: 1920,
+        availHeight: 1080,
+        isPrimary: false,
+      },
+    ];
+    const w = window as unknown as Record<string, unknown>;
+    w.getScreenDetails = async () => ({ screens, currentScreen: screens[0] });
+    const opened: string[] = [];
+    w.openedWith = opened;
+    const open = window.open.bind(window);
+    window.open = (url, target, features) => {
+      opened.push(String(features));
+      return open(url, target, features);
+    };
+  });
+}
+
+test("Project to: the other screen is offered first, a choice is remembered, and the projector opens on the chosen screen", async ({
+  browser,
+  freshService,
+}) => {
+  test.skip(
+    !freshService.real || !(await templateServed(freshService.baseURL)),
+    "needs the real service with its template",
+  );
+  const { page } = await adminWithBulletins(
+    browser,
+    freshService,
+    [0],
+    twoScreens,
+  );
+  await openWorkspace(page);
+  const menu = page.getByRole("menu");
+  const display = (name: string) =>
+    menu.getByRole("menuitemradio", { name: new RegExp(name) });
+  const openMenu = async () => {
+    await page.getByRole("button", { name: "Present", exact: true }).click();
+    await expect(menu.getByText("Project to", { exact: true })).toBeVisible();
+  };
+
+  await openMenu();
+  await expect(menu.getByRole("menuitemradio")).toHaveText([
+    "Built-in 1400 × 860 · main · this screen",
+    "✓ Hall projector 1920 × 1080",
+  ]);
+  await expect(display("Hall projector")).toHaveAttribute(
+    "aria-checked",
+    "true",
+  );
+  await shot(page, "slideshow-project-to");
+
+  // The choice is kept for the next opening of the menu.
+  await display("Built-in").click();
+  await page.keyboard.press("Escape");
+  await expect(menu).toHaveCount(0);
+  await openMenu();
+  await expect(display("Built-in")).toHaveAttribute("aria-checked", "true");
+  expect(
+    await page.evaluate(() =>
+      localStorage.getItem("bulletin-slideshow-display"),
+    ),
+  ).toBe("0:0,0:1400x900");
+
+  // Starting opens the projector over the chosen screen's area.
+  await display("Hall projector").click();
+  const popup = page.waitForEvent("popup");
+  await menu.getByRole("menuitem", { name: "From the beginning" }).click();
+  const projector = await popup;
+  await expect(stage(projector)).toHaveAttribute("data-current-slide", "1", {
+    timeout: 60_000,
+  });
+  expect(
+    await page.evaluate(
+      () => (window as unknown as { openedWith: string[] }).openedWith,
+    ),
+  ).toEqual(["popup=yes,width=1920,height=1080,left=1400,top=0"]);
+  await projector.keyboard.press("Escape");
+  if (!projector.isClosed()) await projector.keyboard.press("Escape");
+});
+
+test("the presenter view steers the projector, shows the next slide until the last, and ends the show for every window", async ({
+  browser,
+  freshService,
+}) => {
+  test.skip(
+    !freshService.real || !(await templateServed(freshService.baseURL)),
+    "needs the real service with its template",
+  );
+  const { page } = await adminWithBulletins(browser, freshService);
+  await openWorkspace(page);
+  const popup = page.waitForEvent("popup");
+  await present(page);
+  const projector = await popup;
+  await expect(stage(projector)).toHaveAttribute("data-current-slide", "1", {
+    timeout: 60_000,
+  });
+  const sessionId = new URL(projector.url()).hash.split("session=")[1];
+
+  const presenter = await page.context().newPage();
+  await presenter.goto(`/#/bulletin/slideshow/presenter?session=${sessionId}`);
+  await expect(
+    presenter.getByRole("heading", { name: "Presenter view" }),
+  ).toBeVisible();
+  const frame = (caption: string) =>
+    presenter.locator(".presenter__frame", {
+      has: presenter.getByText(caption, { exact: true }),
+    });
+  await expect(frame("Current slide")).toHaveAttribute("data-slide", "1");
+  await expect(frame("Next slide")).toHaveAttribute("data-slide", "2");
+  await expect(frame("Current slide").locator(".slide-frame")).toBeVisible({
+    timeout: 60_000,
+  });
+  const counter = presenter.locator(".presenter__controls span");
+  await expect(counter).toHaveText(/^1 \/ \d+$/);
+  const total = Number((await counter.textContent())!.split("/")[1]);
+  const previous = presenter.getByRole("button", { name: "Previous slide" });
+  const next = presenter.getByRole("button", { name: "Next slide" });
+  await expect(previous).toBeDisabled();
+  await shot(presenter, "slideshow-presenter");
+
+  // The presenter's buttons and keys move the projector, and the workspace follows.
+  await next.click();
+  await expect(stage(projector)).toHaveAttribute("data-current-slide", "2");
+  await presenter.keyboard.press("ArrowRight");
+  await expect(stage(projector)).toHaveAttribute("data-current-slide", "3");
+  await expect(mainSlide(page)).toHaveAttribute("data-slide", "3", {
+    timeout: 20_000,
+  });
+  await expect(counter).toHaveText(`3 / ${total}`);
+
+  // The projector's own keys move the presenter: on the last slide there is no next one.
+  await projector.keyboard.press("End");
+  await expect(frame("Current slide")).toHaveAttribute(
+    "data-slide",
+    String(total),
+  );
+  await expect(frame("Next slide")).toContainText("Last slide");
+  await expect(next).toBeDisabled();
+
+  // Exit ends the show everywhere and leaves nothing stored.
+  const closed = projector.waitForEvent("close");
+  await presenter.getByRole("button", { name: "Exit projection" }).click();
+  await closed;
+  if (!presenter.isClosed()) await expect(presenter).toHaveURL(/#\/bulletin$/);
   expect(await leftovers(page)).toEqual({ records: [], decks: 0 });
 });
