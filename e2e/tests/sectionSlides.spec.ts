@@ -1,38 +1,33 @@
-// Editing one section's slides against the real service: the overlay opens the announcement's
-// slide, typed text is saved as the section's package and the workspace preview shows it.
-import { test, expect } from "../support/fixtures";
+// Editing one section's slides against the real service: the editor opens the announcement's
+// slide, typed text is saved as the section's package, the workspace preview shows it, another
+// window of the same session hears of it, and restoring the template removes the package.
+import type { Page } from "@playwright/test";
+import { join } from "node:path";
+import { test, expect, type Service } from "../support/fixtures";
+import { repoRoot } from "../support/service";
 import { sectionAction, shot } from "./editors/driver";
 import { adminWithBulletins, api } from "./workspace/driver";
 
 test.beforeEach(() => test.setTimeout(240_000));
 
-test("typing into an announcement's slide and saving stores the section package", async ({
-  browser,
-  freshService,
-}) => {
-  // Not yet seen passing: the service builds on the machine it was written on either stopped
-  // at start or served no template deck. Remove this line once it has run green.
-  test.fixme(true, "not yet run against a service with the template deck");
-  test.skip(!freshService.real, "needs the real service");
-  const template = await fetch(
-    `${freshService.baseURL}/v1/bulletins/template/slides`,
-  ).catch(() => null);
-  test.skip(!template || template.status === 404, "no template deck served");
+const PICTURE = join(repoRoot, "server/assets/pictures/cake.png");
 
-  const { admin, bulletins, page } = await adminWithBulletins(
-    browser,
-    freshService,
-  );
-  const client = await api(freshService, admin);
-  const id = bulletins[0].id;
-  const login = await fetch(`${freshService.baseURL}/v1/auth/login`, {
+/** A bulletin with one announcement; answers the announcement's section id. */
+async function withAnnouncement(
+  service: Service,
+  admin: string,
+  id: string,
+  body: string,
+) {
+  const client = await api(service, admin);
+  const login = await fetch(`${service.baseURL}/v1/auth/login`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
     body: JSON.stringify({ email: admin, password: "correct horse 42" }),
   });
   const { token } = (await login.json()) as { token: string };
   const put = await fetch(
-    `${freshService.baseURL}/v1/bulletins/${id}/announcements`,
+    `${service.baseURL}/v1/bulletins/${id}/announcements`,
     {
       method: "PUT",
       headers: {
@@ -40,9 +35,7 @@ test("typing into an announcement's slide and saving stores the section package"
         "Content-Type": "application/json",
       },
       body: JSON.stringify({
-        announcements: [
-          { title: "Picnic", body: "Saturday lunch", category: "general" },
-        ],
+        announcements: [{ title: "Picnic", body, category: "general" }],
       }),
     },
   );
@@ -50,8 +43,10 @@ test("typing into an announcement's slide and saving stores the section package"
   const { announcements } = (await client.read(id)) as {
     announcements: { id: string }[];
   };
-  const sectionId = `announcement:${announcements[0].id}`;
+  return { client, sectionId: `announcement:${announcements[0].id}` };
+}
 
+async function openEditor(page: Page, sectionId: string) {
   await page.goto("/#/bulletin");
   await expect(page.locator(".deck-preview__slide")).toBeVisible({
     timeout: 60_000,
@@ -59,15 +54,24 @@ test("typing into an announcement's slide and saving stores the section package"
   await sectionAction(page, sectionId, "Edit slides");
   const overlay = page.getByRole("dialog", { name: "Edit section: Picnic" });
   await expect(overlay).toBeVisible();
-  const body = overlay
-    .locator(".section-slides__canvas")
-    .getByText("Saturday lunch");
-  await expect(body).toBeVisible({ timeout: 60_000 });
-  await body.click();
-  await page.keyboard.press("End");
-  await page.keyboard.type(" at noon");
-  await shot(page, "section-slides-editing");
+  await expect(
+    overlay.locator(".slide-editor__canvas").getByText("Saturday lunch"),
+  ).toBeVisible({ timeout: 60_000 });
+  return overlay;
+}
 
+/** Types at the end of the announcement's body and saves with Ctrl+S while still typing. */
+async function typeAndSave(
+  page: Page,
+  overlay: ReturnType<Page["getByRole"]>,
+  added: string,
+) {
+  await overlay
+    .locator(".slide-editor__canvas")
+    .getByText("Saturday lunch")
+    .click();
+  await page.keyboard.press("End");
+  await page.keyboard.type(added);
   const stored = page.waitForResponse(
     (r) =>
       r.request().method() === "PATCH" &&
@@ -75,11 +79,83 @@ test("typing into an announcement's slide and saving stores the section package"
   );
   await page.keyboard.press("Control+s");
   expect((await stored).ok()).toBe(true);
-  await expect(page.getByText("Section slides saved")).toBeVisible();
+  await expect(overlay.locator(".slide-editor__state")).toHaveText("Saved");
+}
 
-  const record = await client.read(id);
-  const overrides = record.sectionPptxOverrides as Record<string, string>;
+const menu = (overlay: ReturnType<Page["getByRole"]>, name: string) =>
+  overlay
+    .locator(".slide-editor__menubar")
+    .getByRole("button", { name, exact: true });
+
+test("an announcement's slide is edited, saved into the section package and restored", async ({
+  browser,
+  freshService,
+}) => {
+  test.skip(!freshService.real, "needs the real service");
+  const { admin, bulletins, page } = await adminWithBulletins(
+    browser,
+    freshService,
+  );
+  const id = bulletins[0].id;
+  const { client, sectionId } = await withAnnouncement(
+    freshService,
+    admin,
+    id,
+    "Saturday lunch\nAmen and AMEN",
+  );
+  const overlay = await openEditor(page, sectionId);
+
+  await typeAndSave(page, overlay, " at noon");
+  await expect(page.getByText("Section slides saved")).toBeVisible();
+  const overrides = (await client.read(id)).sectionPptxOverrides as Record<
+    string,
+    string
+  >;
   expect(overrides[sectionId]).toBeTruthy();
+
+  // Find counts AMEN with Amen unless the case must match.
+  await menu(overlay, "Edit").click();
+  await overlay.getByRole("menuitem", { name: "Find" }).click();
+  const find = overlay.getByRole("dialog", { name: "Find" });
+  await find.getByLabel("Find what").fill("Amen");
+  await expect(find.getByRole("status")).toHaveText(
+    "2 match(es) on this slide",
+  );
+  await find.getByLabel("Match case").check();
+  await expect(find.getByRole("status")).toHaveText(
+    "1 match(es) on this slide",
+  );
+  await find.getByRole("button", { name: "Close" }).click();
+
+  // Undo and redo a new text box.
+  const canvas = overlay.locator(".slide-editor__canvas");
+  await menu(overlay, "Insert").click();
+  await overlay.getByRole("menuitem", { name: "Text box" }).click();
+  await expect(canvas.getByText("Click to edit text")).toBeVisible();
+  await expect(overlay.locator(".slide-editor__state")).toHaveText("Unsaved");
+  await overlay.locator(".slide-editor__header").click();
+  await page.keyboard.press("Control+z");
+  await expect(canvas.getByText("Click to edit text")).toHaveCount(0);
+  await expect(overlay.locator(".slide-editor__state")).toHaveText("Saved");
+  await page.keyboard.press("Control+Shift+z");
+  await expect(canvas.getByText("Click to edit text")).toBeVisible();
+  await overlay.locator(".slide-editor__header").click();
+  await page.keyboard.press("Control+z");
+
+  // A duplicated slide dragged to the front takes the focus with it.
+  await menu(overlay, "Slide").click();
+  await overlay.getByRole("menuitem", { name: "Duplicate slide" }).click();
+  const slides = overlay.locator(".slide-editor__slide");
+  await expect(slides).toHaveCount(2);
+  await expect(overlay.locator(".slide-editor__status")).toContainText("2 / 2");
+  await slides.nth(1).dragTo(slides.nth(0));
+  await expect(overlay.locator(".slide-editor__status")).toContainText("1 / 2");
+  await expect(
+    slides.nth(0).locator(".slide-thumbnail-fallback"),
+  ).toBeVisible();
+  await menu(overlay, "File").click();
+  await overlay.getByRole("menuitem", { name: "Discard" }).click();
+  await expect(slides).toHaveCount(1);
 
   await overlay.getByRole("button", { name: "Close" }).click();
   await expect(overlay).toBeHidden();
@@ -87,4 +163,120 @@ test("typing into an announcement's slide and saving stores the section package"
     page.locator(".deck-preview").getByText("Saturday lunch at noon"),
   ).toBeVisible({ timeout: 60_000 });
   await shot(page, "section-slides-saved");
+
+  // Restoring the template removes the section's package.
+  await sectionAction(page, sectionId, "Edit slides");
+  await expect(
+    overlay
+      .locator(".slide-editor__canvas")
+      .getByText("Saturday lunch at noon"),
+  ).toBeVisible({ timeout: 60_000 });
+  const restored = page.waitForResponse(
+    (r) =>
+      r.request().method() === "PATCH" &&
+      /\/v1\/bulletins\/[^/]+$/.test(r.url()),
+  );
+  await overlay.getByRole("button", { name: "Restore template" }).click();
+  expect((await restored).ok()).toBe(true);
+  await expect(
+    overlay
+      .locator(".slide-editor__canvas")
+      .getByText("Saturday lunch", { exact: true }),
+  ).toBeVisible({
+    timeout: 60_000,
+  });
+  const after = (await client.read(id)).sectionPptxOverrides as Record<
+    string,
+    string
+  >;
+  expect(after[sectionId]).toBeUndefined();
+});
+
+test("a save from a second window reaches the main window", async ({
+  browser,
+  freshService,
+}) => {
+  test.skip(!freshService.real, "needs the real service");
+  const { admin, bulletins, page } = await adminWithBulletins(
+    browser,
+    freshService,
+  );
+  const { sectionId } = await withAnnouncement(
+    freshService,
+    admin,
+    bulletins[0].id,
+    "Saturday lunch",
+  );
+  await page.goto("/#/bulletin");
+  await expect(page.locator(".deck-preview__slide")).toBeVisible({
+    timeout: 60_000,
+  });
+
+  const second = await page.context().newPage();
+  const overlay = await openEditor(second, sectionId);
+  await typeAndSave(second, overlay, " with the choir");
+  await expect(page.getByText("Section slides saved")).toBeVisible({
+    timeout: 30_000,
+  });
+  await expect(
+    page.locator(".deck-preview").getByText("Saturday lunch with the choir"),
+  ).toBeVisible({ timeout: 60_000 });
+});
+
+test("the editor's menus, toolbar, selection pane and crop dialog", async ({
+  browser,
+  freshService,
+}) => {
+  test.skip(!freshService.real, "needs the real service");
+  const { admin, bulletins, page } = await adminWithBulletins(
+    browser,
+    freshService,
+  );
+  const { sectionId } = await withAnnouncement(
+    freshService,
+    admin,
+    bulletins[0].id,
+    "Saturday lunch",
+  );
+  const overlay = await openEditor(page, sectionId);
+
+  const chooser = page.waitForEvent("filechooser");
+  await menu(overlay, "Insert").click();
+  await overlay.getByRole("menuitem", { name: "Picture" }).click();
+  await (await chooser).setFiles(PICTURE);
+  await expect(overlay.getByRole("button", { name: "Crop image" })).toBeVisible(
+    { timeout: 30_000 },
+  );
+  await overlay
+    .locator(".slide-editor__toolbar")
+    .getByRole("button", { name: "Selection pane" })
+    .click();
+  const pane = overlay.getByRole("complementary", { name: "Selection pane" });
+  await pane.getByRole("button", { name: /Saturday lunch/ }).click();
+  await expect(
+    overlay
+      .locator(".slide-editor__toolbar")
+      .getByRole("button", { name: "Bold" }),
+  ).toBeEnabled();
+  await menu(overlay, "Insert").click();
+  await shot(page, "slide-editor-insert-menu");
+  await page.keyboard.press("Escape");
+  await menu(overlay, "Insert").click();
+  await overlay
+    .locator(".slide-editor__toolbar")
+    .getByRole("button", { name: "Shapes" })
+    .click();
+  await shot(page, "slide-editor-shapes");
+  await overlay
+    .locator(".slide-editor__toolbar")
+    .getByRole("menuitem", { name: "Star" })
+    .click();
+  await shot(page, "slide-editor-selection-pane");
+  await overlay.getByRole("button", { name: "Crop image" }).click();
+  const crop = page.getByRole("dialog", { name: "Crop image" });
+  await expect(crop.getByRole("button", { name: "Confirm" })).toBeEnabled();
+  await shot(page, "slide-editor-crop");
+  await crop.getByRole("button", { name: "Confirm" }).click();
+  await expect(crop).toBeHidden();
+  await expect(overlay.locator(".slide-editor__state")).toHaveText("Unsaved");
 });

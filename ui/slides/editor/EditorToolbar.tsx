@@ -1,6 +1,6 @@
 // The formatting toolbar. It shows the format of the selection's first run and paragraph and
 // applies what is chosen to the selected element; focus here keeps a text edit open.
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import { useTranslate, type MessageKey } from '../../i18n';
 import { findElementById } from '../elements';
 import { RIBBON_ATTRIBUTE } from '../TextEditor';
@@ -10,6 +10,7 @@ import { readParagraphFormat } from './paragraphFormat';
 import { readRunFormat } from './runFormat';
 import type { EditorSession } from './session';
 import type { CaseChange } from './textCase';
+import { Icon } from './icons';
 
 const FACES = [
   '微软雅黑',
@@ -54,7 +55,7 @@ export function EditorToolbar({ session, actions, toggleSelectionPane, selection
   const paragraph = readParagraphFormat(xml);
   const text = hasTextSelection(session);
   const element = session.canEditElements && s.selected !== null;
-  const button = (name: string, icon: string, pressed?: boolean) => {
+  const button = (name: string, icon: ReactNode, pressed?: boolean) => {
     const a = actions[name];
     return (
       <button
@@ -158,17 +159,17 @@ export function EditorToolbar({ session, actions, toggleSelectionPane, selection
           </option>
         ))}
       </select>
-      {button('alignLeft', '⯇', paragraph.align === 'l')}
-      {button('alignCenter', '≡', paragraph.align === 'ctr')}
-      {button('alignRight', '⯈', paragraph.align === 'r')}
-      {button('alignJustify', '☰', paragraph.align === 'just')}
+      {button('alignLeft', <Icon name="alignLeft" />, paragraph.align === 'l')}
+      {button('alignCenter', <Icon name="alignCenter" />, paragraph.align === 'ctr')}
+      {button('alignRight', <Icon name="alignRight" />, paragraph.align === 'r')}
+      {button('alignJustify', <Icon name="alignJustify" />, paragraph.align === 'just')}
       {button('bullets', '•', paragraph.bullet === 'char')}
       {button('numbering', '1.', paragraph.bullet === 'number')}
       {button('indentLess', '⇤')}
       {button('indentMore', '⇥')}
       <span className="slide-editor__sep" />
       {button('insertTextBox', '▭T')}
-      {button('insertPicture', '🖼')}
+      {button('insertPicture', <Icon name="picture" />)}
       <div className="slide-editor__popup-anchor">
         <button
           type="button"
@@ -263,7 +264,7 @@ export function EditorToolbar({ session, actions, toggleSelectionPane, selection
           }
         />
       </label>
-      {button('find', '🔍')}
+      {button('find', <Icon name="find" />)}
       <button type="button" className="slide-editor__tool" aria-pressed={selectionPane} onClick={toggleSelectionPane}>
         {t('ppt.ribbon.selectionPane')}
       </button>
