@@ -20,6 +20,8 @@ import {
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import {
+  PASSWORD,
+  adminWithBulletin,
   deadAddress,
   freshProfile,
   hostBinary,
@@ -30,7 +32,10 @@ import {
   startDisplay,
   startHost,
   startReportServer,
+  startService,
+  serverBinary,
 } from "./driver.mjs";
+import { interfaceScript } from "./interface.mjs";
 
 const build = dirname(dirname(hostBinary));
 const programs = join(build, "update-test");
@@ -366,4 +371,90 @@ test("no update is tried while a slideshow window is open", async (t) => {
   await sleep(8000);
   assert.deepEqual(site.requests.slice(before), []);
   assert.equal(link(root, "current"), `pelorin-${version}`);
+});
+
+// Signs in through the form, opens the settings page and reports its update section.
+const settingsSteps = async (page) => {
+  const email = await page.until(
+    () => document.querySelector("input[type=email]"),
+    "the sign-in form",
+  );
+  page.type(email, page.config.email);
+  page.type(
+    document.querySelector("input[type=password]"),
+    page.config.password,
+  );
+  document.querySelector("form button[type=submit]").click();
+  await page.until(() => !location.hash.includes("/login"), "signing in");
+  location.hash = "#/settings";
+  const previous = await page.until(
+    () =>
+      [...document.querySelectorAll("span")].find((s) =>
+        s.textContent.startsWith("Previous version:"),
+      ),
+    "the previous version",
+  );
+  await page.report("settings", {
+    heading: document.querySelector("h1")?.textContent,
+    current: [...document.querySelectorAll("p")].find((p) =>
+      p.textContent.startsWith("Current version:"),
+    )?.textContent,
+    previous: previous.textContent,
+    rollback: Boolean(page.button("Return to the previous version")),
+    downloadFolder: [...document.querySelectorAll("h2")].some(
+      (h) => h.textContent === "Download folder",
+    ),
+  });
+};
+
+test("the settings screen inside the host shows the version and offers the previous one", async (t) => {
+  assert.ok(existsSync(serverBinary), `the service is not built at ${serverBinary}`);
+  const service = await startService();
+  t.after(() => service.stop());
+  const { email } = await adminWithBulletin(service);
+  const profile = freshProfile();
+  const root = join(profile.home, ".local/share/pelorin");
+  // This version installed first, then the next one: the next runs, this one is kept.
+  for (const dir of [join(work, "installer"), join(work, "site", "good")]) {
+    const archive = readdirSync(dir).find((f) => f.endsWith(".tar.gz"));
+    run("tar", ["-xzf", join(dir, archive), "-C", profile.home]);
+  }
+  for (const v of [version, next])
+    run(join(profile.home, `pelorin-${v}`, "install"), [], {
+      ...profile.env,
+      PELORIN_NO_MENU_ENTRY: "1",
+    });
+  const ui = makeInterfaceDir({
+    apiBase: service.base,
+    headScript: interfaceScript(
+      { report: reports.base, email, password: PASSWORD },
+      { main: settingsSteps },
+    ),
+  });
+  const host = startHost({
+    display: display.display,
+    profile,
+    contentDir: ui,
+    binary: join(root, "current", "pelorin"),
+    env: {
+      PELORIN_TEST_UPDATE_ENDPOINTS: `${site.base}/good/latest.json`,
+      PELORIN_TEST_UPDATE_CA: join(work, "ca.pem"),
+      WEBKIT_DISABLE_COMPOSITING_MODE: "1",
+    },
+  });
+  t.after(async () => {
+    await host.stop();
+    profile.remove();
+    rmSync(ui, { recursive: true, force: true });
+  });
+  const shown = await reports.report("settings", 90000);
+  await sleep(2500);
+  await screenshot(display.display, join(shots, "settings-host.png"));
+  assert.deepEqual(shown, {
+    heading: "Desktop settings",
+    current: `Current version: ${next}`,
+    previous: `Previous version: ${version}`,
+    rollback: true,
+    downloadFolder: true,
+  });
 });
