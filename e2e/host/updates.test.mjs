@@ -408,7 +408,10 @@ const settingsSteps = async (page) => {
 };
 
 test("the settings screen inside the host shows the version and offers the previous one", async (t) => {
-  assert.ok(existsSync(serverBinary), `the service is not built at ${serverBinary}`);
+  assert.ok(
+    existsSync(serverBinary),
+    `the service is not built at ${serverBinary}`,
+  );
   const service = await startService();
   t.after(() => service.stop());
   const { email } = await adminWithBulletin(service);
