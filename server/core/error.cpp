@@ -116,6 +116,10 @@ constexpr std::array<Row, kErrCount> kTable = {{
     {Err::captions_fetch_failed, {"captions_fetch_failed", 502}},
     {Err::service_busy, {"service_busy", 503}},
     {Err::database_unavailable, {"database_unavailable", 503}},
+    {Err::section_invite_not_supported, {"section_invite_not_supported", 400}},
+    {Err::verse_required, {"verse_required", 400}},
+    {Err::invalid_attachment_type, {"invalid_attachment_type", 400}},
+    {Err::invalid_pptx, {"invalid_pptx", 400}},
     {Err::api_unavailable, {"api_unavailable", 500}},
 }};
 

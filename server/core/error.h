@@ -117,6 +117,11 @@ enum class Err {
   // the service's own state: every worker busy, the database unreachable
   service_busy,
   database_unavailable,
+  // section invitations and attachments
+  section_invite_not_supported,
+  verse_required,
+  invalid_attachment_type,
+  invalid_pptx,
   // internal faults (an exception caught by the HTTP layer)
   api_unavailable,
 };
