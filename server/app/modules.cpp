@@ -4,6 +4,7 @@
 #include "app/module.h"
 #include "bulletins/module.h"
 #include "events/module.h"
+#include "invitations/module.h"
 #include "scripture/module.h"
 #include "templates/module.h"
 #include "uploads/module.h"
@@ -17,6 +18,7 @@ void install_domains(Module& m) {
   bulletins::install(m);
   templates::install(m);
   scripture::install(m);
+  invitations::install(m);
 }
 
 }  // namespace pelorin::server

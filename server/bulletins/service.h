@@ -43,6 +43,14 @@ class BulletinService {
   // every bulletin that chose `key`. Returns how many changed.
   Result<int> clear_choice(const std::string& key);
 
+  // For domains that change a record by a rule of their own (invitations,
+  // section attachments): `edit` runs on the locked row inside the write, and
+  // the change is stamped and streamed like any other.
+  Result<Json> edit(const std::string& id,
+                    const std::function<Status(soci::session&, BulletinRow&)>& edit) {
+    return change(id, edit);
+  }
+
   void set_theme_blob_lookup(ThemeBlobLookup lookup) { theme_blobs_ = std::move(lookup); }
 
  private:

@@ -98,7 +98,7 @@ export function SongSearch(props: {
           void search();
         }}
       >
-        {state.loading ? <span className="spinner" aria-hidden="true" /> : <span aria-hidden="true">🔍</span>}
+        {state.loading && <span className="spinner" aria-hidden="true" />}
         <input
           ref={field}
           className="input"
