@@ -91,7 +91,9 @@ class SmtpMailer final : public Mailer {
     curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
     if (!user_.empty()) curl_easy_setopt(curl, CURLOPT_USERNAME, user_.c_str());
     if (!password_.empty()) curl_easy_setopt(curl, CURLOPT_PASSWORD, password_.c_str());
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    // TLS or nothing: a server that does not offer STARTTLS would otherwise get the
+    // password and the invitation links in the clear.
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, ("<" + from_ + ">").c_str());
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, &SmtpMailer::read);

@@ -1,11 +1,16 @@
 // Outgoing mail without a mail server: the message text and the outbox folder.
 #include "mail/mailer.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/settings.h"
 #include "core/crypto.h"
@@ -61,4 +66,74 @@ TEST(MailOutbox, WithNeitherServerNorFolderMailIsRefused) {
   const auto mailer = make_mailer(Settings{});
   EXPECT_FALSE(mailer->configured());
   EXPECT_EQ(mailer->send({"a@example.org", "Hi", "B"}).error(), Err::email_not_configured);
+}
+
+// A server on loopback that speaks SMTP but offers no STARTTLS, and records what it is told.
+namespace {
+class PlainSmtpServer {
+ public:
+  PlainSmtpServer() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    listen(fd_, 1);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~PlainSmtpServer() {
+    shutdown(fd_, SHUT_RDWR);
+    close(fd_);
+    thread_.join();
+  }
+  int port = 0;
+  std::string heard;
+
+ private:
+  void serve() {
+    const int c = accept(fd_, nullptr, nullptr);
+    if (c < 0) return;
+    const auto say = [c](const std::string& s) {
+      (void)::send(c, s.data(), s.size(), MSG_NOSIGNAL);
+    };
+    say("220 plain.test ESMTP\r\n");
+    char buf[4096];
+    ssize_t n;
+    while ((n = recv(c, buf, sizeof buf, 0)) > 0) {
+      const std::string line(buf, static_cast<size_t>(n));
+      heard += line;
+      if (line.rfind("EHLO", 0) == 0)
+        say("250-plain.test\r\n250 AUTH PLAIN LOGIN\r\n");
+      else if (line.rfind("DATA", 0) == 0)
+        say("354 go on\r\n");
+      else if (line.rfind("QUIT", 0) == 0)
+        break;
+      else
+        say("250 ok\r\n");
+    }
+    close(c);
+  }
+  int fd_ = -1;
+  std::thread thread_;
+};
+}  // namespace
+
+TEST(MailSmtp, ServerWithoutTlsIsAFailureNotASend) {
+  crypto_init();
+  PlainSmtpServer server;
+  Settings settings;
+  settings.smtp_url = "smtp://127.0.0.1:" + std::to_string(server.port);
+  settings.smtp_user = "office";
+  settings.smtp_password = "secret password";
+  settings.mail_from = "office@example.org";
+  const auto mailer = make_mailer(settings);
+  EXPECT_EQ(mailer->send({"pastor@example.org", "Invite", "https://church.example/x"}).error(),
+            Err::email_send_failed);
+  // It spoke to the server, but neither the password nor the mail went over the plain line.
+  EXPECT_NE(server.heard.find("EHLO"), std::string::npos) << server.heard;
+  EXPECT_EQ(server.heard.find("AUTH"), std::string::npos) << server.heard;
+  EXPECT_EQ(server.heard.find("DATA"), std::string::npos) << server.heard;
 }

@@ -11,6 +11,12 @@ void install(Module& m);
 void add_migrations(store::Store& store);
 
 class BlobsService;
+struct BlobInfo;
+// The stored file as a download: its type, its name in Content-Disposition,
+// and a content ETag. Also for other domains' file links (invitee downloads).
+http::Response file_response(BlobsService& service, const BlobInfo& blob,
+                             bool as_pptx_preview = false);
+
 // /v1/uploads (single and chunked) and /v1/blobs/ (content, preview).
 void add_routes(http::RouteTable& routes, BlobsService& service);
 

@@ -39,16 +39,7 @@ Response send_blob(BlobsService& s, const std::string& id, bool preview) {
   if (!blob) return Response::error(Err::unknown_blob_id);
   // Until a converter is installed only .pptx files have a .pptx rendering.
   if (preview && !is_pptx(*blob)) return Response::error(Err::preview_conversion_failed);
-  const auto path = s.content_path(*blob);
-  if (!path) return Response::error(Err::unknown_blob_id);
-  Response r = Response::send_file(
-      *path, preview ? "application/vnd.openxmlformats-officedocument.presentationml.presentation"
-                     : blob->mime_type);
-  r.headers.emplace_back("Content-Disposition", disposition(blob->file_name));
-  r.headers.emplace_back("ETag", "\"" + blob->sha256 + "\"");
-  r.headers.emplace_back("Cache-Control", "private, max-age=3600");
-  r.headers.emplace_back("X-Content-Type-Options", "nosniff");
-  return r;
+  return file_response(s, *blob, preview);
 }
 
 Response single_upload(BlobsService& s, Request& req) {
@@ -110,6 +101,20 @@ Response put_chunk(BlobsService& s, Request& req) {
 }
 
 }  // namespace
+
+Response file_response(BlobsService& s, const BlobInfo& blob, bool as_pptx_preview) {
+  const auto path = s.content_path(blob);
+  if (!path) return Response::error(Err::unknown_blob_id);
+  Response r = Response::send_file(
+      *path, as_pptx_preview
+                 ? "application/vnd.openxmlformats-officedocument.presentationml.presentation"
+                 : blob.mime_type);
+  r.headers.emplace_back("Content-Disposition", disposition(blob.file_name));
+  r.headers.emplace_back("ETag", "\"" + blob.sha256 + "\"");
+  r.headers.emplace_back("Cache-Control", "private, max-age=3600");
+  r.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  return r;
+}
 
 void add_routes(http::RouteTable& routes, BlobsService& service) {
   auto& s = service;
