@@ -296,6 +296,8 @@ async function installed(t, folder, options) {
       // The primary address does not answer: the fallback is asked next.
       PELORIN_TEST_UPDATE_ENDPOINTS: `https://127.0.0.1:${new URL(await deadAddress()).port}/latest.json ${site.base}/${folder}/latest.json`,
       PELORIN_TEST_UPDATE_CA: join(work, "ca.pem"),
+      // Screen grabs on the virtual display miss what the accelerated compositor draws.
+      WEBKIT_DISABLE_COMPOSITING_MODE: "1",
     },
   });
   t.after(async () => {
