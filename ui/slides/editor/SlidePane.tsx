@@ -1,10 +1,25 @@
 // The slides pane: thumbnails of the edited entries, dragged onto another slide to reorder,
 // with check boxes in batch mode.
-import { useState } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useTranslate } from '../../i18n';
 import { slideIdentity, type SlideEntry } from '../../presentation';
 import { SlideThumbnail } from '../SlideThumbnail';
 import type { EditorSession } from './session';
+
+/** Draws its thumbnail once it comes near the pane's view: a long deck opens without drawing every slide. */
+function WhenNear({ children }: { children: ReactNode }) {
+  const box = useRef<HTMLDivElement>(null);
+  const [near, setNear] = useState(typeof IntersectionObserver === 'undefined');
+  useEffect(() => {
+    if (near || !box.current) return;
+    const observer = new IntersectionObserver((seen) => seen.some((e) => e.isIntersecting) && setNear(true), {
+      rootMargin: '300px 0px',
+    });
+    observer.observe(box.current);
+    return () => observer.disconnect();
+  }, [near]);
+  return near ? children : <div ref={box} className="slide-editor__thumb-placeholder" />;
+}
 
 export function SlidePane(props: { session: EditorSession; locked: boolean }) {
   const t = useTranslate();
@@ -54,13 +69,15 @@ export function SlidePane(props: { session: EditorSession; locked: boolean }) {
                 onChange={() => toggle(entry)}
               />
             )}
-            <SlideThumbnail
-              entry={entry}
-              pptx={pptx}
-              position={i + 1}
-              current={i === s.focus}
-              onClick={() => session.selectSlide(i)}
-            />
+            <WhenNear>
+              <SlideThumbnail
+                entry={entry}
+                pptx={pptx}
+                position={i + 1}
+                current={i === s.focus}
+                onClick={() => session.selectSlide(i)}
+              />
+            </WhenNear>
           </li>
         ))}
       </ol>

@@ -1,13 +1,7 @@
 // What the editor reads from its working copy: every slide's stored XML, the slide size and
 // the layouts by name; and the package fetched from an address.
 import { backendRequest, errorOfResponse } from '../../api';
-import {
-  decodeEntities,
-  OpenPackage,
-  parsePptxSlidesDetailed,
-  type PptxFile,
-  type SlideEntry,
-} from '../../presentation';
+import { decodeEntities, OpenPackage, summariseSlides, type PptxFile, type SlideEntry } from '../../presentation';
 import type { SlideSize } from '../model';
 
 export const WORKING_COPY_NAME = 'merged.pptx';
@@ -34,7 +28,7 @@ function slideSizeOf(pkg: OpenPackage): SlideSize {
 
 export async function readPackageView(file: PptxFile): Promise<PackageView> {
   const pkg = await OpenPackage.open(file);
-  const entries = await parsePptxSlidesDetailed(file, { sourceFile: WORKING_COPY_NAME });
+  const entries = summariseSlides(pkg, { sourceFile: WORKING_COPY_NAME });
   const xml = new Map<string, string>();
   for (const name of pkg.names()) if (/^ppt\/slides\/slide\d+\.xml$/.test(name)) xml.set(name, pkg.text(name) ?? '');
   const layouts = pkg
