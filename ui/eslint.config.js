@@ -36,6 +36,8 @@ const BULLETIN_PARTS = {
   deck: ['record', 'editors'],
   // The workspace's right-hand column: the deck preview and the downloads.
   preview: ['record', 'deck'],
+  // The pages an invitation link opens (they share the section-file requests with the editors).
+  invite: ['record', 'editors'],
 };
 
 const ROOT_FILES = ['./main.tsx', './screens.tsx'];

@@ -7,7 +7,6 @@ import { lazy, type ComponentType } from 'react';
 import { AccountSessionProvider, loadAuthScreen } from './account';
 import { loadSettingsScreen, UpdateBanner } from './settings';
 import {
-  PendingScreen,
   type AuthScreenProps,
   type FrameParts,
   type InviteScreenProps,
@@ -15,8 +14,6 @@ import {
   type SlideshowScreenProps,
   type WorshipSongsScreenProps,
 } from './frame';
-
-const pending = () => Promise.resolve({ default: PendingScreen });
 
 // The workspace is also fetched ahead of time once someone is signed in.
 const loadWorkspace = () => import('./bulletin').then((m) => ({ default: m.WorkspaceScreen }));
@@ -26,9 +23,15 @@ const screens: ScreenRegistry = {
   admin: lazy(() => import('./admin').then((m) => ({ default: m.AdminScreen }))),
   settings: lazy(() => loadSettingsScreen().then((m) => ({ default: m.SettingsScreen }))),
   auth: lazy<ComponentType<AuthScreenProps>>(() => loadAuthScreen().then((m) => ({ default: m.AuthScreen }))),
-  'verse-invite': lazy<ComponentType<InviteScreenProps>>(pending),
-  'message-invite': lazy<ComponentType<InviteScreenProps>>(pending),
-  'bulletin-section-invite': lazy<ComponentType<InviteScreenProps>>(pending),
+  'verse-invite': lazy<ComponentType<InviteScreenProps>>(() =>
+    import('./bulletin').then((m) => ({ default: m.VerseInviteScreen })),
+  ),
+  'message-invite': lazy<ComponentType<InviteScreenProps>>(() =>
+    import('./bulletin').then((m) => ({ default: m.MessageInviteScreen })),
+  ),
+  'bulletin-section-invite': lazy<ComponentType<InviteScreenProps>>(() =>
+    import('./bulletin').then((m) => ({ default: m.SectionInviteScreen })),
+  ),
   'worship-songs': lazy<ComponentType<WorshipSongsScreenProps>>(() =>
     import('./worship').then((m) => ({ default: m.WorshipSongsScreen })),
   ),

@@ -10,13 +10,16 @@ import { CustomSectionEditor } from './CustomSectionEditor';
 import { DoxologyField } from './DoxologyField';
 import { MeetingsEditor } from './MeetingsEditor';
 import { WorshipEditor } from './WorshipEditor';
+import { MessageEditor } from './MessageEditor';
 import { ScripturePicker } from './ScripturePicker';
 import { useScriptureMemory } from './useScriptureMemory';
+import { VerseEditor } from './VerseEditor';
 import './editors.css';
 
 function EditorFor({ editing, sectionId }: { readonly editing: BulletinEditing; readonly sectionId: string }) {
   const t = useTranslate();
   if (sectionId === 'doxology') return <DoxologyField editing={editing} />;
+  if (sectionId === 'message') return <MessageEditor editing={editing} />;
   if (isCustomSectionId(sectionId)) return <CustomSectionEditor editing={editing} sectionId={sectionId} />;
   if (isAnnouncementSectionId(sectionId)) return <AnnouncementEditor editing={editing} sectionId={sectionId} />;
   switch (sectionStep(sectionId)) {
@@ -40,12 +43,14 @@ function EditorFor({ editing, sectionId }: { readonly editing: BulletinEditing; 
           <BaptismField editing={editing} />
         </div>
       );
+    case 'verse':
+      return <VerseEditor editing={editing} />;
     case 'worship':
       return <WorshipEditor editing={editing} />;
     case 'more':
       return <MeetingsEditor editing={editing} sectionId={sectionId} />;
     default:
-      // message, verse of the week, worship and the sections without a step of their own
+      // worship and the sections without a step of their own
       return <p className="editor-empty">{t('bulletin.steps.comingSoon')}</p>;
   }
 }

@@ -61,6 +61,8 @@ export interface BulletinEditing {
   readonly canManage: boolean;
   /** The compact layout (window width up to 1100 px). */
   readonly narrow: boolean;
+  /** A full (explicit) save runs: fields it sends are not edited meanwhile. */
+  readonly fullSaveRunning?: boolean;
   /** The section being edited, and the one the preview shows. */
   readonly selection: string | null;
   readonly previewSection?: string | null;

@@ -10,3 +10,17 @@ export type {
 } from './context';
 export { DEFAULT_DOXOLOGY_VIDEO_ID } from './videoId';
 export { cutTitle } from './customSection';
+export {
+  invitationViewOf,
+  readInvitation,
+  submitInviteVerse,
+  uploadInviteFile,
+  deleteInviteAttachment,
+  inviteFileUrl,
+  isAttachmentName,
+  isPresentationName,
+  uploadInSequence,
+  ATTACHMENT_ACCEPT,
+  PRESENTATION_ACCEPT,
+  type InvitationView,
+} from './sectionFiles';

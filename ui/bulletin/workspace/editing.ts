@@ -36,6 +36,7 @@ export function editingOf(
     record,
     canManage: options.canManage,
     narrow: options.narrow,
+    fullSaveRunning: state.saving,
     selection: state.selectedSection,
     previewSection: state.previewSection,
     announcements: state.announcementList,

@@ -21,6 +21,7 @@ import worshipSongs from './worshipSongs';
 import slideEditor from './slideEditor';
 import slideEditorCommands from './slideEditorCommands';
 import themesRotation from './themesRotation';
+import invitations from './invitations';
 
 export const fragments = [
   frame,
@@ -42,4 +43,5 @@ export const fragments = [
   worshipStep,
   worshipMedia,
   worshipSongs,
+  invitations,
 ] as const satisfies readonly MessageFragment[];
