@@ -143,6 +143,7 @@ export function EditorToolbar({ session, actions, toggleSelectionPane, selection
           }
         />
       </label>
+      {button('formatPainter', <Icon name="painter" />, !!s.painter)}
       {button('clearFormatting', '⌫')}
       <select
         aria-label={t('ppt.ribbon.changeCase')}

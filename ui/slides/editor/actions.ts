@@ -89,6 +89,11 @@ export function editorActions(c: ActionContext): ActionTable {
     deleteSelection: el('ppt.ribbon.delete', { type: 'deleteSelection' }, 'element'),
     find: { label: 'ppt.ribbon.find', enabled: session.canEditElements, run: () => c.openFind(false) },
     replace: { label: 'ppt.ribbon.replace', enabled: session.canEditElements, run: () => c.openFind(true) },
+    formatPainter: {
+      label: 'ppt.ribbon.formatPainter',
+      enabled: hasTextSelection(session) || !!s.painter,
+      run: () => session.toggleFormatPainter(),
+    },
     clearFormatting: el('ppt.ribbon.clearFormatting', { type: 'runFormat', edit: { clear: true } }, 'text'),
     bold: toggleAction(session, 'ppt.ribbon.bold', 'bold'),
     italic: toggleAction(session, 'ppt.ribbon.italic', 'italic'),

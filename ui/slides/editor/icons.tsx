@@ -26,7 +26,7 @@ const LINES: Record<string, [number, number][]> = {
   ],
 };
 
-export type IconName = keyof typeof LINES | 'picture' | 'find';
+export type IconName = keyof typeof LINES | 'picture' | 'find' | 'painter';
 
 export function Icon({ name }: { name: IconName }) {
   const lines = LINES[name];
@@ -48,6 +48,13 @@ export function Icon({ name }: { name: IconName }) {
           <rect x="1.5" y="2.5" width="13" height="11" rx="1" />
           <path d="M2 12l4-4 3 3 2-2 3 3" />
           <circle cx="11" cy="6" r="1.2" />
+        </>
+      )}
+      {name === 'painter' && (
+        <>
+          <rect x="2" y="2" width="10" height="4" rx="1" />
+          <path d="M12 4h2v4H8v2" />
+          <rect x="6.5" y="10" width="3" height="5" rx="0.5" />
         </>
       )}
       {name === 'find' && (

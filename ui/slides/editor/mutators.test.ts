@@ -234,3 +234,36 @@ describe('element commands', () => {
     );
   });
 });
+
+describe('format painter', () => {
+  it('carries the first run format to the next element selected, once', async () => {
+    const { EditorSession } = await import('./session');
+    const session = new EditorSession(context.texts);
+    const styled = '<a:rPr lang="en-US" sz="3200" b="1"><a:solidFill><a:srgbClr val="C00000"/></a:solidFill></a:rPr>';
+    const shape = (id: number, props: string) =>
+      `<p:sp><p:nvSpPr><p:cNvPr id="${id}" name="T${id}"/></p:nvSpPr><p:txBody><a:bodyPr/><a:p><a:r>${props}<a:t>x</a:t></a:r></a:p></p:txBody></p:sp>`;
+    const xml = tree(shape(2, styled), shape(3, '<a:rPr lang="en-US"/>'));
+    const entry = {
+      index: 1,
+      slideInFile: 1,
+      slidePath: 'ppt/slides/slide1.xml',
+      sourceFile: 'merged.pptx',
+      title: '',
+      snippet: '',
+      textLines: [],
+      imageUrls: [],
+      imageMediaPaths: [],
+      backgroundKind: 'none' as const,
+      editable: true,
+    };
+    session.set({ history: { entries: [entry], undo: [], redo: [] }, xml: new Map([[entry.slidePath, xml]]), size });
+    session.selectElement(2);
+    session.toggleFormatPainter();
+    session.selectElement(3);
+    const painted = session.currentXml()!;
+    expect(painted).toContain(
+      '<a:rPr lang="en-US" b="1" i="0" u="none" strike="noStrike" sz="3200"><a:solidFill><a:srgbClr val="C00000"/></a:solidFill></a:rPr><a:t>x</a:t></a:r></a:p></p:txBody></p:sp></p:spTree>',
+    );
+    expect(session.getState().painter).toBeNull();
+  });
+});

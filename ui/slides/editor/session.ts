@@ -12,6 +12,7 @@ import { findElementById } from '../elements';
 import { FLUSH_TEXT_EVENT } from '../TextEditor';
 import type { SlideSize } from '../model';
 import { applyElementCommand, type CommandTexts, type ElementCommand } from './commands';
+import { readRunFormat, type RunEdit } from './runFormat';
 import { changeEntries, freshHistory, redoEntries, undoEntries, type EntryHistory } from './history';
 import { fetchPackage, readPackageView, WORKING_COPY_NAME, type Layout, type PackageView } from './package';
 import { addSlideAfter, moveSlide, resetSlideEdits, updateEntry, withSlideXml } from './slideList';
@@ -37,6 +38,8 @@ export interface EditorState {
   /** Slide identities chosen in batch mode; null when batch mode is off. */
   readonly batch: ReadonlySet<string> | null;
   readonly clipboard: string | null;
+  /** The run format the format painter carries to the next element selected. */
+  readonly painter: RunEdit | null;
   readonly workingCopyChanged: boolean;
   readonly textPending: boolean;
   readonly saving: boolean;
@@ -56,6 +59,7 @@ const EMPTY: EditorState = {
   selected: null,
   batch: null,
   clipboard: null,
+  painter: null,
   workingCopyChanged: false,
   textPending: false,
   saving: false,
@@ -166,6 +170,35 @@ export class EditorSession {
 
   selectElement(id: number | null): void {
     this.set({ selected: id });
+    const painter = this.state.painter;
+    if (painter && id !== null) {
+      this.set({ painter: null });
+      this.command({ type: 'runFormat', edit: painter });
+    }
+  }
+
+  /** Picks up the selection's run format, or puts the painter down when it is on. */
+  toggleFormatPainter(): void {
+    if (this.state.painter) {
+      this.set({ painter: null });
+      return;
+    }
+    const xml = this.selectedXml();
+    if (!xml) return;
+    const f = readRunFormat(xml);
+    this.set({
+      painter: {
+        bold: f.bold,
+        italic: f.italic,
+        underline: f.underline,
+        strike: f.strike,
+        shadow: f.shadow,
+        ...(f.size ? { size: f.size } : {}),
+        ...(f.color ? { color: f.color } : {}),
+        highlight: f.highlight ?? null,
+        ...(f.typeface ? { typeface: f.typeface } : {}),
+      },
+    });
   }
 
   reorder(from: number, to: number): void {
