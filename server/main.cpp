@@ -52,6 +52,22 @@ int add_api_key(App& app, const Command& cmd) {
   return 0;
 }
 
+int list_api_keys(App& app) {
+  for (const auto& k : app.registry().get<accounts::AccountsService>().list_api_keys())
+    std::cout << k.id << '\t' << role_name(k.role) << '\t' << k.created_at << '\t' << k.label
+              << '\n';
+  return 0;
+}
+
+int revoke_api_key(App& app, const Command& cmd) {
+  if (!app.registry().get<accounts::AccountsService>().revoke_api_key(cmd.key_id)) {
+    std::cerr << "no key with id " << cmd.key_id << " (see api-keys list)\n";
+    return 1;
+  }
+  std::cout << "revoked " << cmd.key_id << '\n';
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +94,10 @@ int main(int argc, char** argv) {
         return add_user(app, cmd);
       case Command::Kind::api_keys_add:
         return add_api_key(app, cmd);
+      case Command::Kind::api_keys_list:
+        return list_api_keys(app);
+      case Command::Kind::api_keys_revoke:
+        return revoke_api_key(app, cmd);
       case Command::Kind::help:
         break;
     }

@@ -279,6 +279,17 @@ TEST_F(AccountsHttp, OperatorCommandsAddUsersAndKeys) {
   EXPECT_EQ(server->get("/v1/admin/users", key).status, 200);
   // The session check is for people; a key has no user behind it.
   EXPECT_EQ(server->get("/v1/auth/session", key).status, 401);
+
+  // The operator lists keys (never the key itself) and revokes one by its id.
+  ASSERT_EQ(server->run_command({"api-keys", "list"}, "", &out), 0);
+  EXPECT_EQ(out.find(key), std::string::npos);
+  const auto line = out.find("\tadmin\t");
+  ASSERT_NE(line, std::string::npos) << out;
+  EXPECT_NE(out.find("\ttest\n"), std::string::npos) << out;
+  const std::string id = out.substr(out.rfind('\n', line) + 1, 12);
+  EXPECT_NE(server->run_command({"api-keys", "revoke", "--id", "0123456789ab"}, "", nullptr), 0);
+  ASSERT_EQ(server->run_command({"api-keys", "revoke", "--id", id}, "", &out), 0) << id;
+  EXPECT_EQ(server->get("/v1/admin/users", key).status, 401);
 }
 
 TEST(AccountsLimits, SignInAttemptsAreRateLimitedPerAddress) {

@@ -58,6 +58,15 @@ store::Migration schema() {
 
 void add_migrations(store::Store& store) {
   store.add_migration(schema());
+  // Refresh tokens rotated from one sign-in form a family, so a rotated token
+  // presented again can end them all; a rotated token is redeemed once at most.
+  store.add_migration(
+      {"accounts",
+       2,
+       {"ALTER TABLE refresh_tokens ADD COLUMN family TEXT NOT NULL DEFAULT ''",
+        "ALTER TABLE refresh_tokens ADD COLUMN grace_used INTEGER NOT NULL DEFAULT 0",
+        "CREATE INDEX refresh_tokens_family ON refresh_tokens (family)"},
+       {}});
 }
 
 void install(Module& m) {

@@ -136,18 +136,40 @@ std::optional<AccessRecord> TokensRepo::access(soci::session& sql, const std::st
 }
 
 void TokensRepo::add_refresh(soci::session& sql, const std::string& hash,
-                             const std::string& user_id, long long expires_ms) {
-  sql << "INSERT INTO refresh_tokens (token_hash, user_id, expires_ms, replaced_ms) VALUES (:h, "
-         ":u, :e, 0)",
-      soci::use(hash), soci::use(user_id), soci::use(expires_ms);
+                             const std::string& user_id, long long expires_ms,
+                             const std::string& family) {
+  sql << "INSERT INTO refresh_tokens (token_hash, user_id, expires_ms, replaced_ms, family) "
+         "VALUES (:h, :u, :e, 0, :f)",
+      soci::use(hash), soci::use(user_id), soci::use(expires_ms), soci::use(family);
 }
 
 std::optional<RefreshRecord> TokensRepo::refresh(soci::session& sql, const std::string& hash) {
   RefreshRecord r;
-  sql << "SELECT user_id, expires_ms, replaced_ms FROM refresh_tokens WHERE token_hash = :h",
-      soci::use(hash), soci::into(r.user_id), soci::into(r.expires_ms), soci::into(r.replaced_ms);
+  int grace_used = 0;
+  sql << "SELECT user_id, expires_ms, replaced_ms, family, grace_used FROM refresh_tokens "
+         "WHERE token_hash = :h",
+      soci::use(hash), soci::into(r.user_id), soci::into(r.expires_ms), soci::into(r.replaced_ms),
+      soci::into(r.family), soci::into(grace_used);
   if (!sql.got_data()) return std::nullopt;
+  r.grace_used = grace_used != 0;
   return r;
+}
+
+bool TokensRepo::use_grace(soci::session& sql, const std::string& hash) {
+  soci::statement st = (sql.prepare << "UPDATE refresh_tokens SET grace_used = 1 "
+                                       "WHERE token_hash = :h AND grace_used = 0",
+                        soci::use(hash));
+  st.execute(true);
+  return st.get_affected_rows() == 1;
+}
+
+void TokensRepo::revoke_family(soci::session& sql, const std::string& family,
+                               const std::string& hash) {
+  if (family.empty()) {
+    sql << "DELETE FROM refresh_tokens WHERE token_hash = :h", soci::use(hash);
+  } else {
+    sql << "DELETE FROM refresh_tokens WHERE family = :f", soci::use(family);
+  }
 }
 
 void TokensRepo::mark_replaced(soci::session& sql, const std::string& hash, long long now_ms) {
@@ -186,6 +208,28 @@ std::optional<Role> TokensRepo::api_key_role(soci::session& sql, const std::stri
   sql << "SELECT role FROM api_keys WHERE key_hash = :h", soci::use(hash), soci::into(role);
   if (!sql.got_data()) return std::nullopt;
   return role_or_member(role);
+}
+
+std::vector<ApiKeyInfo> TokensRepo::api_keys(soci::session& sql) {
+  std::vector<ApiKeyInfo> out;
+  soci::rowset<soci::row> rows =
+      (sql.prepare << "SELECT key_hash, role, label, created_at FROM api_keys ORDER BY created_at");
+  for (const auto& r : rows) {
+    out.push_back({r.get<std::string>(0).substr(0, 12), role_or_member(r.get<std::string>(1)),
+                   r.get<std::string>(2), r.get<std::string>(3)});
+  }
+  return out;
+}
+
+bool TokensRepo::revoke_api_key(soci::session& sql, const std::string& id) {
+  // Hex digits only, so the pattern matches a prefix and nothing else.
+  if (id.size() < 8 || id.find_first_not_of("0123456789abcdef") != std::string::npos) return false;
+  const std::string prefix = id + "%";
+  long long n = 0;
+  sql << "SELECT COUNT(*) FROM api_keys WHERE key_hash LIKE :p", soci::use(prefix), soci::into(n);
+  if (n != 1) return false;
+  sql << "DELETE FROM api_keys WHERE key_hash LIKE :p", soci::use(prefix);
+  return true;
 }
 
 void TokensRepo::revoke_user(soci::session& sql, const std::string& user_id) {

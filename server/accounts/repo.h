@@ -50,6 +50,16 @@ struct RefreshRecord {
   std::string user_id;
   long long expires_ms = 0;
   long long replaced_ms = 0;  // when it was rotated; 0 while current
+  std::string family;         // shared by every token rotated from one sign-in
+  bool grace_used = false;    // redeemed once more after its rotation
+};
+
+// An API key as an operator sees it: its id is the start of its hash.
+struct ApiKeyInfo {
+  std::string id;
+  Role role = Role::member;
+  std::string label;
+  std::string created_at;
 };
 
 struct AccessRecord {
@@ -64,9 +74,14 @@ class TokensRepo {
   static std::optional<AccessRecord> access(soci::session& sql, const std::string& hash);
 
   static void add_refresh(soci::session& sql, const std::string& hash, const std::string& user_id,
-                          long long expires_ms);
+                          long long expires_ms, const std::string& family);
   static std::optional<RefreshRecord> refresh(soci::session& sql, const std::string& hash);
   static void mark_replaced(soci::session& sql, const std::string& hash, long long now_ms);
+  // Marks the one redemption a rotated token has; false when it was used.
+  static bool use_grace(soci::session& sql, const std::string& hash);
+  // Ends every refresh token of one sign-in (of the token alone, for tokens
+  // issued before families were kept).
+  static void revoke_family(soci::session& sql, const std::string& family, const std::string& hash);
 
   static void add_reset(soci::session& sql, const std::string& hash, const std::string& user_id,
                         long long expires_ms);
@@ -77,6 +92,9 @@ class TokensRepo {
   static void add_api_key(soci::session& sql, const std::string& hash, Role role,
                           const std::string& label, const std::string& created_at);
   static std::optional<Role> api_key_role(soci::session& sql, const std::string& hash);
+  static std::vector<ApiKeyInfo> api_keys(soci::session& sql);
+  // Deletes the one key whose hash starts with `id`; false when none or several.
+  static bool revoke_api_key(soci::session& sql, const std::string& id);
 
   // Ends every session of a user (password reset, deletion).
   static void revoke_user(soci::session& sql, const std::string& user_id);

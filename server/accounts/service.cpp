@@ -72,14 +72,20 @@ AccountsService::AccountsService(store::Store& store, Mailer& mailer, AccountsCo
       limiter_(clock),
       dummy_hash_(password_hash(random_token(16))) {}
 
-bool AccountsService::within_limits(const std::string& address, const std::string& email) {
+// Every attempt counts per address. The e-mail limit counts per (address,
+// e-mail), so one client failing on purpose cannot lock another out of an
+// account; reset mails also count per e-mail alone, so no inbox is flooded.
+bool AccountsService::within_limits(const std::string& address, const std::string& email,
+                                    bool per_inbox) {
   bool ok = limiter_.allow("address:" + address, config_.rate_limit_address);
-  if (!email.empty())
-    ok = limiter_.allow("email:" + to_lower_ascii(email), config_.rate_limit_email) && ok;
+  if (email.empty()) return ok;
+  const std::string key = to_lower_ascii(email);
+  ok = limiter_.allow("email:" + address + " " + key, config_.rate_limit_email) && ok;
+  if (per_inbox) ok = limiter_.allow("inbox:" + key, config_.rate_limit_email) && ok;
   return ok;
 }
 
-Session AccountsService::issue(soci::session& sql, const User& u) {
+Session AccountsService::issue(soci::session& sql, const User& u, const std::string& family) {
   const long long now = clock_();
   Session s;
   s.token = random_token();
@@ -87,7 +93,8 @@ Session AccountsService::issue(soci::session& sql, const User& u) {
   s.expires_ms = now + config_.access_ttl_ms;
   s.user = u;
   TokensRepo::add_access(sql, sha256_hex(s.token), u.id, s.expires_ms);
-  TokensRepo::add_refresh(sql, sha256_hex(s.refresh_token), u.id, now + config_.refresh_ttl_ms);
+  TokensRepo::add_refresh(sql, sha256_hex(s.refresh_token), u.id, now + config_.refresh_ttl_ms,
+                          family.empty() ? uuid_v4() : family);
   return s;
 }
 
@@ -152,12 +159,17 @@ Result<Session> AccountsService::refresh(const std::string& token) {
     const long long now = clock_();
     const auto rec = TokensRepo::refresh(sql, hash);
     if (!rec || rec->expires_ms <= now) return Err::invalid_refresh_token;
-    if (rec->replaced_ms > 0 && now - rec->replaced_ms > config_.rotated_grace_ms)
+    if (rec->replaced_ms > 0 &&
+        (now - rec->replaced_ms > config_.rotated_grace_ms || !TokensRepo::use_grace(sql, hash))) {
+      // A rotated token seen again: a copy may be in other hands. The whole
+      // sign-in ends (committed with this answer); its owner signs in again.
+      TokensRepo::revoke_family(sql, rec->family, hash);
       return Err::invalid_refresh_token;
+    }
     const auto user = UsersRepo::by_id(sql, rec->user_id);
     if (!user) return Err::invalid_refresh_token;
     TokensRepo::mark_replaced(sql, hash, now);
-    return issue(sql, *user);
+    return issue(sql, *user, rec->family);
   });
 }
 
@@ -170,7 +182,7 @@ Result<User> AccountsService::current_user(const Caller& caller) {
 
 Status AccountsService::forgot_password(const std::string& email_in, const std::string& address) {
   const std::string email = trim(email_in);
-  if (!within_limits(address, email)) return Err::rate_limit_exceeded;
+  if (!within_limits(address, email, true)) return Err::rate_limit_exceeded;
   if (auto s = check_email(email); !s) return s;
   if (!mailer_.configured()) return Err::email_not_configured;
   const std::string token = random_token();
@@ -235,6 +247,7 @@ Result<User> AccountsService::update_user(const Caller& caller, const std::strin
     role = parse_role(*patch.role);
     if (!role) return Err::invalid_role;
   }
+  bool role_changed = false;
   auto updated = store_.write([&](soci::session& sql) -> Result<User> {
     store_.lock(sql, "users");
     auto u = UsersRepo::by_id(sql, id);
@@ -248,6 +261,7 @@ Result<User> AccountsService::update_user(const Caller& caller, const std::strin
       }
       if (u->id == caller.user_id) return Err::cannot_change_own_role;
       u->role = *role;
+      role_changed = true;
     }
     if (first) u->first_name = *first;
     if (last) u->last_name = *last;
@@ -255,6 +269,8 @@ Result<User> AccountsService::update_user(const Caller& caller, const std::strin
     return *u;
   });
   forget_callers_of(id);
+  if (updated && role_changed)
+    for (const auto& hook : access_hooks_) hook(id);
   return updated;
 }
 
@@ -271,6 +287,8 @@ Status AccountsService::delete_user(const Caller& caller, const std::string& id)
     return ok();
   });
   forget_callers_of(id);
+  if (done)
+    for (const auto& hook : access_hooks_) hook(id);
   return done;
 }
 
@@ -295,6 +313,14 @@ std::string AccountsService::add_api_key(Role role, const std::string& label) {
     TokensRepo::add_api_key(sql, sha256_hex(key), role, label, iso_ms(clock_()));
   });
   return key;
+}
+
+std::vector<ApiKeyInfo> AccountsService::list_api_keys() {
+  return store_.read([](soci::session& sql) { return TokensRepo::api_keys(sql); });
+}
+
+bool AccountsService::revoke_api_key(const std::string& id) {
+  return store_.write([&](soci::session& sql) { return TokensRepo::revoke_api_key(sql, id); });
 }
 
 std::optional<Caller> AccountsService::caller_from_access_token(std::string_view token) {
@@ -343,6 +369,10 @@ std::optional<Caller> AccountsService::caller_from_api_key(std::string_view key)
 void AccountsService::on_user_deleted(
     std::function<void(soci::session&, const std::string&)> hook) {
   deletion_hooks_.push_back(std::move(hook));
+}
+
+void AccountsService::on_access_changed(std::function<void(const std::string&)> hook) {
+  access_hooks_.push_back(std::move(hook));
 }
 
 void AccountsService::purge() {

@@ -47,8 +47,9 @@ struct AccountsConfig {
   // two queries. Revocations and role changes on this instance apply at once;
   // on another instance sharing the database, within this time.
   long long caller_cache_ms = 10'000;
-  // A rotated refresh token still works this long, so two windows renewing
-  // with the same stored token at once do not sign each other out.
+  // A rotated refresh token can be redeemed once more within this time, so
+  // two windows renewing with the same stored token at once do not sign each
+  // other out. Any later use ends every token of that sign-in.
   long long rotated_grace_ms = 60LL * 1000;
   int rate_limit_address = 10;
   int rate_limit_email = 5;
@@ -81,18 +82,25 @@ class AccountsService {
   // Operator commands: a user with a chosen role, and an API key (returned once).
   Result<User> add_user(NewUser u, Role role);
   std::string add_api_key(Role role, const std::string& label);
+  std::vector<ApiKeyInfo> list_api_keys();
+  // False when no single key has this id.
+  bool revoke_api_key(const std::string& id);
 
   std::optional<Caller> caller_from_access_token(std::string_view token);
   std::optional<Caller> caller_from_api_key(std::string_view key);
 
   // Other domains remove what belongs to a deleted user, in the same transaction.
   void on_user_deleted(std::function<void(soci::session&, const std::string& user_id)> hook);
+  // Called after a user's role changed or the user was deleted, so what they
+  // hold open (event streams) ends with the right that opened it.
+  void on_access_changed(std::function<void(const std::string& user_id)> hook);
   // Drops expired tokens and rate-limit windows.
   void purge();
 
  private:
-  bool within_limits(const std::string& address, const std::string& email);
-  Session issue(soci::session& sql, const User& u);
+  bool within_limits(const std::string& address, const std::string& email, bool per_inbox = false);
+  // A new session; its refresh token joins `family` (a new one when empty).
+  Session issue(soci::session& sql, const User& u, const std::string& family = {});
   Result<User> create(soci::session& sql, NewUser u, std::optional<Role> role);
 
   store::Store& store_;
@@ -110,6 +118,7 @@ class AccountsService {
   std::unordered_map<std::string, CachedCaller> callers_;  // by token hash
   std::string dummy_hash_;  // verified against when an address is unknown, to keep timing alike
   std::vector<std::function<void(soci::session&, const std::string&)>> deletion_hooks_;
+  std::vector<std::function<void(const std::string&)>> access_hooks_;
 };
 
 }  // namespace pelorin::server::accounts

@@ -70,14 +70,35 @@ TEST_F(AccountsUnit, RefreshRotatesWithAShortGraceAndExpiresAfterThirtyDays) {
   EXPECT_NE(first->refresh_token, s.refresh_token);
   now += 59'000;
   EXPECT_TRUE(service->refresh(s.refresh_token).ok()) << "a second window within the grace";
-  now += 2'000;
-  EXPECT_EQ(service->refresh(s.refresh_token).error(), Err::invalid_refresh_token);
 
-  now += 30LL * 24 * kHour - 62'000;  // just before the newer token's thirty days end
+  now += 30LL * 24 * kHour - 60'000;  // just before the newer token's thirty days end
   auto late = service->refresh(first->refresh_token);
   ASSERT_TRUE(late.ok());
   now += 30LL * 24 * kHour;
   EXPECT_EQ(service->refresh(late->refresh_token).error(), Err::invalid_refresh_token);
+}
+
+TEST_F(AccountsUnit, ARotatedRefreshTokenSeenAgainEndsItsSignIn) {
+  struct Case {
+    const char* what;
+    int redemptions_in_grace;  // before the one that is refused
+    long long then_wait_ms;
+  } cases[] = {{"a second redemption in the grace", 1, 0},
+               {"a redemption after the grace", 0, 61'000}};
+  int n = 0;
+  for (const auto& c : cases) {
+    const Session s = signed_up("chain" + std::to_string(n++) + "@example.org");
+    const Session other = *service->login(s.user.email, "password!", "1.1.1.1");
+    auto next = service->refresh(s.refresh_token);
+    ASSERT_TRUE(next.ok()) << c.what;
+    for (int i = 0; i < c.redemptions_in_grace; ++i)
+      EXPECT_TRUE(service->refresh(s.refresh_token).ok()) << c.what;
+    now += c.then_wait_ms;
+    EXPECT_EQ(service->refresh(s.refresh_token).error(), Err::invalid_refresh_token) << c.what;
+    EXPECT_EQ(service->refresh(next->refresh_token).error(), Err::invalid_refresh_token)
+        << c.what << ": the chain ended";
+    EXPECT_TRUE(service->refresh(other.refresh_token).ok()) << c.what << ": other sign-ins stay";
+  }
 }
 
 TEST_F(AccountsUnit, ResetTokensAreSingleUseAndExpireAfterAnHour) {
@@ -116,6 +137,32 @@ TEST_F(AccountsUnit, RateLimitsCountPerAddressAndPerEmailPerMinute) {
   EXPECT_TRUE(limiter.allow("email:a", 0)) << "0 turns the limit off";
   now += kMinute;
   EXPECT_TRUE(limiter.allow("email:a", 5));
+}
+
+TEST_F(AccountsUnit, RateLimiterKeepsKeysAndTableBounded) {
+  RateLimiter limiter([this] { return now.load(); }, kMinute, 3);
+  // A long key is counted under its hash, still apart from its neighbours.
+  const std::string long_a(1 << 20, 'a'), long_b = long_a + "b";
+  EXPECT_TRUE(limiter.allow(long_a, 1));
+  EXPECT_FALSE(limiter.allow(long_a, 1));
+  EXPECT_TRUE(limiter.allow(long_b, 1));
+  EXPECT_TRUE(limiter.allow("k", 1));
+  // Full of running windows: a new key is refused, a known one still counted.
+  EXPECT_FALSE(limiter.allow("new", 1));
+  EXPECT_EQ(limiter.size(), 3u);
+  now += kMinute;
+  EXPECT_TRUE(limiter.allow("new", 1)) << "ended windows make room";
+  EXPECT_EQ(limiter.size(), 1u);
+}
+
+TEST_F(AccountsUnit, FailedSignInsOfOneAddressDoNotLockOutAnother) {
+  ASSERT_TRUE(service->register_user({"victim@example.org", "right password", "V", ""}, "1.1.1.1"));
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(service->login("victim@example.org", "wrong", "6.6.6.6").error(),
+              Err::invalid_credentials);
+  EXPECT_EQ(service->login("victim@example.org", "wrong", "6.6.6.6").error(),
+            Err::rate_limit_exceeded);
+  EXPECT_TRUE(service->login("victim@example.org", "right password", "2.2.2.2").ok());
 }
 
 TEST_F(AccountsUnit, InputRules) {

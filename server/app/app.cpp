@@ -10,16 +10,28 @@ namespace pelorin::server {
 
 App::App(Settings settings) : settings_(std::move(settings)) {
   std::filesystem::create_directories(settings_.data_dir);
-  // One database connection per worker thread plus a few for background work.
-  store_ = std::make_unique<store::Store>(settings_.uses_postgresql()
-                                              ? settings_.database_url
-                                              : "sqlite:" + settings_.sqlite_path().string(),
-                                          settings_.threads + 4);
+  // One database connection per request worker plus a few for background work.
+  const std::size_t db_sessions = settings_.workers + 4;
+  if (settings_.max_connections == 0) {
+    settings_.max_connections = http::connection_cap(http::raise_descriptor_limit(), db_sessions);
+  } else {
+    http::raise_descriptor_limit();
+  }
+  store_ = std::make_unique<store::Store>(
+      settings_.uses_postgresql() ? settings_.database_url
+                                  : "sqlite:" + settings_.sqlite_path().string(),
+      store::StoreOptions{db_sessions, settings_.durability == "full"});
   blobs_ = std::make_unique<store::FolderBlobStore>(settings_.data_dir / "blobs");
   mailer_ = make_mailer(settings_);
 
+  // Answers 503 while the database is unreachable, so an orchestrator can
+  // act; on the I/O thread, so busy workers do not delay it.
   routes_.add({http::Method::get, "/v1/health", Permission::anyone,
-               [](http::Request&) { return http::Response::ok(); }});
+               [this](http::Request&) {
+                 return store_->reachable() ? http::Response::ok()
+                                            : http::Response::error(Err::database_unavailable);
+               },
+               http::kJsonBodyLimit, http::Credentials::bearer, Err::api_unavailable, true});
 
   Module m{
       settings_,

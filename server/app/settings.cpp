@@ -1,8 +1,8 @@
-#include "app/settings.h"
-
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
+
+#include "app/settings.h"
 
 namespace pelorin::server {
 namespace {
@@ -87,9 +87,32 @@ const std::vector<Flag>& flags() {
        [](Command& c, const std::string& v) {
          c.settings.threads = static_cast<unsigned>(positive_number("--threads", v));
        }},
+      {"--workers", "PELORIN_WORKERS", true,
+       [](Command& c, const std::string& v) {
+         c.settings.workers =
+             static_cast<unsigned>(std::max<std::int64_t>(1, positive_number("--workers", v)));
+       }},
+      {"--queue", "PELORIN_QUEUE", true,
+       [](Command& c, const std::string& v) {
+         c.settings.queue = static_cast<unsigned>(positive_number("--queue", v));
+       }},
+      {"--max-connections", "PELORIN_MAX_CONNECTIONS", true,
+       [](Command& c, const std::string& v) {
+         c.settings.max_connections =
+             static_cast<std::size_t>(positive_number("--max-connections", v));
+       }},
+      {"--trusted-proxy", "PELORIN_TRUSTED_PROXY", true,
+       [](Command& c, const std::string& v) { c.settings.trusted_proxies.push_back(v); }},
+      {"--durability", "PELORIN_DURABILITY", true,
+       [](Command& c, const std::string& v) {
+         if (v != "full" && v != "normal")
+           throw std::invalid_argument("--durability is full or normal, got \"" + v + "\"");
+         c.settings.durability = v;
+       }},
       {"--no-request-log", "PELORIN_NO_REQUEST_LOG", false,
        [](Command& c, const std::string&) { c.settings.request_log = false; }},
       {"--email", nullptr, true, [](Command& c, const std::string& v) { c.email = v; }},
+      {"--id", nullptr, true, [](Command& c, const std::string& v) { c.key_id = v; }},
       {"--role", nullptr, true, [](Command& c, const std::string& v) { c.role = v; }},
       {"--first-name", nullptr, true, [](Command& c, const std::string& v) { c.first_name = v; }},
       {"--last-name", nullptr, true, [](Command& c, const std::string& v) { c.last_name = v; }},
@@ -147,6 +170,12 @@ Command parse_command_line(const std::vector<std::string>& args, const Env& env)
   } else if (i + 1 < args.size() && args[i] == "api-keys" && args[i + 1] == "add") {
     cmd.kind = Command::Kind::api_keys_add;
     i += 2;
+  } else if (i + 1 < args.size() && args[i] == "api-keys" && args[i + 1] == "list") {
+    cmd.kind = Command::Kind::api_keys_list;
+    i += 2;
+  } else if (i + 1 < args.size() && args[i] == "api-keys" && args[i + 1] == "revoke") {
+    cmd.kind = Command::Kind::api_keys_revoke;
+    i += 2;
   } else if (i == args.size()) {
     return cmd;
   } else {
@@ -157,7 +186,7 @@ Command parse_command_line(const std::vector<std::string>& args, const Env& env)
   for (const Flag& f : flags()) {
     if (f.env == nullptr) continue;
     if (auto v = env(f.env); v && !v->empty()) {
-      if (std::string(f.name) == "--public-origin") {
+      if (std::string(f.name) == "--public-origin" || std::string(f.name) == "--trusted-proxy") {
         // A list in one variable: separated by commas.
         std::size_t start = 0;
         while (start <= v->size()) {
@@ -236,6 +265,9 @@ Command parse_command_line(const std::vector<std::string>& args, const Env& env)
   if (cmd.kind == Command::Kind::api_keys_add && cmd.role.empty()) {
     throw std::invalid_argument("api-keys add needs --role");
   }
+  if (cmd.kind == Command::Kind::api_keys_revoke && cmd.key_id.empty()) {
+    throw std::invalid_argument("api-keys revoke needs --id (see api-keys list)");
+  }
   return cmd;
 }
 
@@ -248,6 +280,9 @@ Usage:
       (reads the new user's password from standard input)
   pelorin-server api-keys add --role R [--label L] [storage options]
       (prints the new key once; only its hash is stored)
+  pelorin-server api-keys list [storage options]
+      (id, role, label and creation time of every key)
+  pelorin-server api-keys revoke --id ID [storage options]
 
 Roles: admin, worship_team, creator, member, vip
 
@@ -290,6 +325,17 @@ Service options (each also as the PELORIN_ variable in brackets):
                           address (PELORIN_RATE_LIMIT_ADDRESS; default 10; 0 = off)
   --rate-limit-email N    the same per e-mail address (PELORIN_RATE_LIMIT_EMAIL; default 5)
   --threads N             worker threads (PELORIN_THREADS; default twice the cores, min 4)
+  --workers N             threads for requests that may block: database, password
+                          hashing, mail (PELORIN_WORKERS; default 16)
+  --queue N               requests waiting for a worker before 503 service_busy
+                          (PELORIN_QUEUE; default 256)
+  --max-connections N     parallel connections (PELORIN_MAX_CONNECTIONS; default
+                          sized from the open-file limit, which is raised at start)
+  --trusted-proxy ADDR    a reverse proxy whose X-Forwarded-For is believed;
+                          repeatable (PELORIN_TRUSTED_PROXY, comma-separated)
+  --durability full|normal  SQLite: full syncs each commit before answering;
+                          normal may lose the last commits on power loss
+                          (PELORIN_DURABILITY; default full)
   --no-request-log        do not log one line per request (PELORIN_NO_REQUEST_LOG)
   --help                  this text
 

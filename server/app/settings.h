@@ -35,6 +35,17 @@ struct Settings {
   int rate_limit_address = 10;  // per minute; 0 turns the limit off
   int rate_limit_email = 5;     // per minute
   unsigned threads = 0;         // 0: twice the number of cores, at least 4
+  // Requests that may block (database, password hashing, mail) run on this
+  // many workers, never on the I/O threads; at most `queue` wait for one.
+  unsigned workers = 16;
+  unsigned queue = 256;
+  // Parallel connections; 0: sized from the descriptor limit at start.
+  std::size_t max_connections = 0;
+  // Addresses of reverse proxies whose X-Forwarded-For is believed.
+  std::vector<std::string> trusted_proxies;
+  // SQLite: "full" syncs every commit to disk before it is acknowledged;
+  // "normal" survives a killed process but may lose the last commits on power loss.
+  std::string durability = "full";
   bool request_log = true;
 
   bool uses_postgresql() const;
@@ -46,13 +57,21 @@ struct Settings {
 
 // What the command line asked for.
 struct Command {
-  enum class Kind { serve, users_add, api_keys_add, help } kind = Kind::help;
+  enum class Kind {
+    serve,
+    users_add,
+    api_keys_add,
+    api_keys_list,
+    api_keys_revoke,
+    help
+  } kind = Kind::help;
   Settings settings;
   std::string email;       // users add
   std::string role;        // users add, api-keys add
   std::string first_name;  // users add
   std::string last_name;   // users add
   std::string label;       // api-keys add
+  std::string key_id;      // api-keys revoke
 };
 
 using Env = std::function<std::optional<std::string>(const char*)>;

@@ -14,7 +14,7 @@ namespace {
 
 enum class Kind {
   text,            // plain string
-  textOrObject,    // string; an object is kept as its JSON text
+  textOrObject,    // string; a flat object of strings is kept as its JSON text
   flag,            // boolean
   textOrNull,      // string or null
   meetingVariant,  // 28, 29, 30 or null
@@ -283,7 +283,11 @@ bool coerce(Kind kind, const Json& v, Json& out) {
       out = std::move(text);
       return true;
     case Kind::textOrObject:
+      // Only the flat shape {"1": "names", …} is kept as its text.
       if (v.is_object()) {
+        for (const auto& member : v) {
+          if (!member.is_string()) return false;
+        }
         out = v.dump();
         return true;
       }

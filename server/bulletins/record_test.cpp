@@ -66,6 +66,7 @@ TEST(RecordFields, CoercesWrongShapesTheWayTheInterfaceReadsThem) {
       {"verseOfWeek", std::string("a\0b", 3), "ab"},
       {"verseOfWeek", true, json(json::value_t::discarded)},
       {"birthdayNames", {{"7", "Ann"}}, R"({"7":"Ann"})"},
+      {"birthdayNames", {{"7", {{"8", "Ann"}}}}, json(json::value_t::discarded)},
       {"showPreServiceChairName", "true", true},
       {"skipTestimonyWeek", 0, false},
       {"skipTestimonyWeek", nullptr, false},

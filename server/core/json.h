@@ -12,7 +12,16 @@ namespace pelorin::server {
 
 using Json = nlohmann::json;
 
-// The body as a JSON object; anything else is `invalid_json`.
+// No request body of ours nests deeper than this; deeper text is refused
+// before it is parsed, since serialising and copying a JSON value recurse.
+constexpr std::size_t kMaxJsonDepth = 32;
+
+// The deepest nesting of arrays and objects in JSON text (string contents are
+// skipped); it stops counting once past `limit`.
+std::size_t json_depth(std::string_view text, std::size_t limit = kMaxJsonDepth);
+
+// The body as a JSON object; anything else, or nesting deeper than
+// kMaxJsonDepth, is `invalid_json`.
 Result<Json> parse_object(std::string_view body);
 
 // A member that is absent or null gives nullopt; a present member of another

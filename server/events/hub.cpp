@@ -8,8 +8,11 @@ namespace pelorin::server::events {
 // a time.
 class EventHub::Stream : public std::enable_shared_from_this<Stream> {
  public:
-  Stream(std::shared_ptr<Sink> sink, std::size_t maxPending)
-      : sink_(std::move(sink)), max_pending_(maxPending) {}
+  Stream(std::shared_ptr<Sink> sink, std::size_t maxPending, std::string owner)
+      : owner(std::move(owner)), sink_(std::move(sink)), max_pending_(maxPending) {}
+
+  const std::string owner;
+  std::uint64_t opened = 0;  // order of subscription, set under the hub's lock
 
   // Queues a chunk; false when the stream is (now) closed.
   bool send(std::string_view chunk, bool close_after = false) {
@@ -86,18 +89,33 @@ EventHub::~EventHub() {
   close_all();
 }
 
-bool EventHub::subscribe(const std::string& bulletin_id, std::shared_ptr<Sink> sink) {
-  auto stream = std::make_shared<Stream>(std::move(sink), limits_.max_pending_bytes);
+bool EventHub::subscribe(const std::string& bulletin_id, std::shared_ptr<Sink> sink,
+                         const std::string& owner) {
+  auto stream = std::make_shared<Stream>(std::move(sink), limits_.max_pending_bytes, owner);
   bool accepted = false;
+  std::shared_ptr<Stream> oldest;
   {
     std::lock_guard lock(mutex_);
     accepted = available_ && count_ < limits_.max_streams;
+    if (accepted && !owner.empty()) {
+      std::size_t open = 0;
+      for (const auto& [id, list] : streams_) {
+        for (const auto& s : list) {
+          if (s->owner != owner || s->closed()) continue;
+          ++open;
+          if (!oldest || s->opened < oldest->opened) oldest = s;
+        }
+      }
+      if (open < limits_.max_streams_per_owner) oldest.reset();
+    }
     if (accepted) {
+      stream->opened = ++opened_;
       streams_[bulletin_id].push_back(stream);
       ++count_;
     }
   }
   // Written outside the lock: a write may complete (or fail) at once.
+  if (oldest) oldest->close();
   if (accepted)
     stream->send(kSseRetry);
   else
@@ -129,6 +147,15 @@ void EventHub::for_each_stream(const std::function<void(Stream&)>& fn,
 void EventHub::deliver(const BulletinEvent& event) {
   const auto chunk = sse_event("bulletin", to_json(event));
   for_each_stream([&](Stream& s) { s.send(chunk); }, &event.bulletin_id);
+}
+
+void EventHub::close_streams_of(const std::string& owner) {
+  if (owner.empty()) return;
+  for_each_stream(
+      [&](Stream& s) {
+        if (s.owner == owner) s.close();
+      },
+      nullptr);
 }
 
 void EventHub::ping() {

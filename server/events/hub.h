@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,9 @@ class Sink {
 struct HubLimits {
   std::size_t max_pending_bytes = 64 * 1024;  // per stream
   std::size_t max_streams = 20000;            // per instance
+  // Per user: a user opening more closes their oldest (a reloaded window
+  // leaves its old stream behind until a write finds it gone).
+  std::size_t max_streams_per_owner = 16;
 };
 
 class EventHub {
@@ -47,7 +51,13 @@ class EventHub {
   // Opens a stream for one bulletin. When the hub cannot serve it
   // (unavailable, or at its stream limit) the sink gets the
   // realtime_unavailable event and is closed, and false is returned.
-  bool subscribe(const std::string& bulletin_id, std::shared_ptr<Sink> sink);
+  // `owner` is the user the stream serves (empty: nobody's in particular).
+  bool subscribe(const std::string& bulletin_id, std::shared_ptr<Sink> sink,
+                 const std::string& owner = {});
+
+  // Ends the streams of one user (their role changed or they were deleted):
+  // a stream must not outlive the right that opened it.
+  void close_streams_of(const std::string& owner);
 
   // Delivers an event to the streams of its bulletin on this instance.
   void deliver(const BulletinEvent& event);
@@ -79,6 +89,7 @@ class EventHub {
   bool available_ = true;
   std::unordered_map<std::string, std::vector<std::shared_ptr<Stream>>> streams_;
   std::size_t count_ = 0;
+  std::uint64_t opened_ = 0;
 
   std::mutex heartbeat_mutex_;
   std::condition_variable heartbeat_wake_;

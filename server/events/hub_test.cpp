@@ -143,6 +143,25 @@ TEST(EventHub, RefusesStreamsBeyondItsLimit) {
   EXPECT_NE(third->text().find("realtime_unavailable"), std::string::npos);
 }
 
+TEST(EventHub, CapsStreamsPerUserAndClosesAUsersStreams) {
+  EventHub hub({.max_pending_bytes = 1024, .max_streams = 100, .max_streams_per_owner = 2});
+  std::vector<std::shared_ptr<RecordingSink>> anna;
+  for (int i = 0; i < 3; ++i) {
+    anna.push_back(std::make_shared<RecordingSink>());
+    EXPECT_TRUE(hub.subscribe("b" + std::to_string(i), anna.back(), "anna"));
+  }
+  EXPECT_EQ(anna[0]->closes, 1) << "the oldest makes room for the newest";
+  EXPECT_EQ(anna[1]->closes + anna[2]->closes, 0);
+  auto ben = std::make_shared<RecordingSink>();
+  EXPECT_TRUE(hub.subscribe("b1", ben, "ben"));
+  EXPECT_EQ(hub.stream_count(), 3u);
+
+  hub.close_streams_of("anna");
+  EXPECT_EQ(anna[1]->closes + anna[2]->closes, 2);
+  EXPECT_EQ(ben->closes, 0);
+  EXPECT_EQ(hub.stream_count(), 1u);
+}
+
 TEST(EventHub, HeartbeatPingsOnItsOwnThread) {
   EventHub hub;
   auto sink = std::make_shared<RecordingSink>();

@@ -47,7 +47,8 @@ http::Response open_stream(http::Request& req, EventHub& hub, const std::string&
       // Reverse proxies must pass events on at once rather than buffer them.
       .append_header("X-Accel-Buffering", "no");
   for (const auto& [name, value] : req.response_headers) builder.append_header(name, value);
-  hub.subscribe(bulletin_id, std::make_shared<ResponseSink>(std::move(builder)));
+  hub.subscribe(bulletin_id, std::make_shared<ResponseSink>(std::move(builder)),
+                req.caller ? req.caller->user_id : std::string{});
   return http::Response::taken_over();
 }
 

@@ -3,6 +3,8 @@
 #include <exception>
 #include <iostream>
 
+#include "store/sql.h"
+
 namespace pelorin::server::http {
 
 std::string_view bearer_token(std::string_view authorization) {
@@ -22,6 +24,13 @@ std::string_view bearer_token(std::string_view authorization) {
 
 namespace {
 
+// What a fault says, without a database error's context: that repeats the
+// statement with its bound values (token and password hashes).
+std::string describe(const std::exception& e) {
+  if (const auto* db = dynamic_cast<const soci::soci_error*>(&e)) return db->get_error_message();
+  return e.what();
+}
+
 std::optional<Caller> identify(const Route& route, const Request& req, Authenticator& auth) {
   if (route.credentials == Credentials::query_access_token) {
     const auto token = req.query_param("access_token");
@@ -38,8 +47,32 @@ std::optional<Caller> identify(const Route& route, const Request& req, Authentic
 
 }  // namespace
 
+std::optional<Err> refuse_before_body(const RouteTable& routes, std::optional<Method> method,
+                                      std::string_view path, bool has_bearer, bool has_query_token,
+                                      std::optional<std::uint64_t> content_length) {
+  if (content_length && *content_length == 0) return std::nullopt;
+  if (!method) return Err::method_not_allowed;
+  if (*method == Method::options) return std::nullopt;
+  if (path.rfind("/v1/", 0) != 0) return Err::not_found;  // files take no bodies
+  const Match m = routes.match(*method == Method::head ? Method::get : *method, path);
+  if (m.route == nullptr) return m.path_known ? Err::method_not_allowed : Err::not_found;
+  const Route& r = *m.route;
+  if (r.permission != Permission::anyone &&
+      !(r.credentials == Credentials::query_access_token ? has_query_token : has_bearer)) {
+    return Err::unauthorized;
+  }
+  if (content_length && *content_length > r.body_limit) return Err::payload_too_large;
+  return std::nullopt;
+}
+
 Response run_route(const Route& route, Request& req, Authenticator& auth) {
   if (req.body.size() > route.body_limit) return Response::error(Err::payload_too_large);
+  // Deep nesting is refused for every JSON body before a handler parses it:
+  // copying and serialising a JSON value recurse once per level.
+  if (req.content_type().find("json") != std::string::npos &&
+      json_depth(req.body) > kMaxJsonDepth) {
+    return Response::error(Err::invalid_json);
+  }
   // A fault while checking the caller is the service's; one in the handler, the route's.
   Err on_fault = Err::api_unavailable;
   try {
@@ -53,7 +86,7 @@ Response run_route(const Route& route, Request& req, Authenticator& auth) {
     on_fault = route.fault;
     return route.handler(req);
   } catch (const std::exception& e) {
-    std::cerr << "internal error on " << route.pattern << ": " << e.what() << '\n';
+    std::cerr << "internal error on " << route.pattern << ": " << describe(e) << '\n';
   } catch (...) {
     std::cerr << "internal error on " << route.pattern << '\n';
   }

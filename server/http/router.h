@@ -54,6 +54,7 @@ struct Response {
   Headers headers;
   std::optional<std::filesystem::path> file;  // send this file as the body
   bool taken = false;                         // the handler answered itself
+  bool close = false;                         // end the connection after this answer
 
   static Response json(const Json& value, int status = 200);
   static Response error(Err e);
@@ -90,6 +91,9 @@ struct Route {
   // Answered when the handler throws: database faults are mapped here, once per
   // route, not caught in services.
   Err fault = Err::api_unavailable;
+  // Answers on the I/O thread instead of a worker: only for handlers that
+  // never block (the health check, which must answer while workers are busy).
+  bool on_io_thread = false;
 };
 
 struct Match {

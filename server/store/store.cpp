@@ -10,27 +10,76 @@
 
 namespace pelorin::server::store {
 
-Store::Store(const std::string& url, std::size_t pool_size)
+Store::Store(const std::string& url, StoreOptions options)
     : dialect_(url.rfind("sqlite:", 0) == 0 ? Dialect::sqlite : Dialect::postgresql),
       url_(url),
-      pool_(std::make_unique<soci::connection_pool>(pool_size)) {
+      options_(options),
+      pool_(std::make_unique<soci::connection_pool>(options.pool_size)) {
   if (dialect_ == Dialect::sqlite) {
     const std::filesystem::path path = url.substr(7);
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-    for (std::size_t i = 0; i < pool_size; ++i) {
-      soci::session& s = pool_->at(i);
-      s.open(*soci::factory_sqlite3(), "db=\"" + path.string() + "\" timeout=30");
-      // WAL lets readers run beside the writer; NORMAL sync is still durable
-      // against a killed process (only a power loss can drop the last commits).
-      s << "PRAGMA journal_mode=WAL";
-      s << "PRAGMA synchronous=NORMAL";
-      s << "PRAGMA foreign_keys=ON";
-      s << "PRAGMA busy_timeout=30000";
-    }
-  } else {
-    for (std::size_t i = 0; i < pool_size; ++i) {
-      pool_->at(i).open(*soci::factory_postgresql(), url);
-    }
+  }
+  for (std::size_t i = 0; i < options_.pool_size; ++i) open(pool_->at(i));
+  open(probe_);
+}
+
+void Store::open(soci::session& s) {
+  if (dialect_ == Dialect::postgresql) {
+    s.open(*soci::factory_postgresql(), url_);
+    return;
+  }
+  const std::string path = url_.substr(7);
+  s.open(*soci::factory_sqlite3(), "db=\"" + path + "\" timeout=10");
+  // WAL lets readers run beside the writer. FULL syncs the log at every
+  // commit, so an acknowledged write survives a power loss; NORMAL survives a
+  // killed process only.
+  s << "PRAGMA journal_mode=WAL";
+  s << (options_.full_sync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+  s << "PRAGMA foreign_keys=ON";
+  // A writer waits this long for the write lock before its request fails.
+  s << "PRAGMA busy_timeout=10000";
+}
+
+Store::Lease::Lease(Store& store) : store_(store) {
+  if (!store_.pool_->try_lease(position_, kSessionWaitMs))
+    throw soci::soci_error("no free database session within the wait limit");
+}
+
+Store::Lease::~Lease() {
+  store_.pool_->give_back(position_);
+}
+
+bool Store::reconnect_if_broken(soci::session& sql, const soci::soci_error& e) {
+  if (dialect_ != Dialect::postgresql) return false;
+  bool broken = e.get_error_category() == soci::soci_error::connection_error;
+  if (const auto* p = dynamic_cast<const soci::postgresql_soci_error*>(&e))
+    broken = broken || p->sqlstate().rfind("08", 0) == 0 || p->sqlstate() == "57P01";
+  broken = broken || !sql.is_connected();
+  if (!broken) return false;
+  try {
+    sql.reconnect();
+  } catch (const std::exception&) {
+    // Still down: the next failure on this session tries again.
+  }
+  return true;
+}
+
+bool Store::reachable() {
+  std::lock_guard lock(probe_mutex_);
+  try {
+    int one = 0;
+    probe_ << "SELECT 1", soci::into(one);
+    return one == 1;
+  } catch (const std::exception&) {
+  }
+  if (dialect_ != Dialect::postgresql) return false;
+  try {
+    probe_.reconnect();
+    int one = 0;
+    probe_ << "SELECT 1", soci::into(one);
+    return one == 1;
+  } catch (const std::exception&) {
+    return false;
   }
 }
 

@@ -138,3 +138,46 @@ TEST(AccessChain, EveryRouteOfTheServiceDeclaresTheCataloguePermission) {
   }
   std::filesystem::remove_all(dir);
 }
+
+TEST(AccessChain, RefusesOnTheHeadersBeforeTheBodyIsRead) {
+  RouteTable routes;
+  const Handler none = [](Request&) { return Response::ok(); };
+  routes.add({Method::post, "/v1/open", Permission::anyone, none});
+  routes.add({Method::post, "/v1/big", Permission::upload, none, 100 << 20});
+  routes.add({Method::get, "/v1/stream", Permission::view_bulletin, none, kJsonBodyLimit,
+              Credentials::query_access_token});
+  using L = std::optional<std::uint64_t>;
+  struct Case {
+    const char* what;
+    Method method;
+    std::string path;
+    bool bearer, query;
+    L length;
+    std::optional<Err> refused;
+  } cases[] = {
+      {"no body is never refused here", Method::post, "/v1/nowhere", false, false, L{0},
+       std::nullopt},
+      {"unknown path", Method::post, "/v1/nowhere", true, false, L{10}, Err::not_found},
+      {"interface files take no body", Method::post, "/index.html", true, false, L{10},
+       Err::not_found},
+      {"method the path lacks", Method::put, "/v1/open", true, false, L{10},
+       Err::method_not_allowed},
+      {"anonymous route over its limit", Method::post, "/v1/open", false, false, L{64 << 20},
+       Err::payload_too_large},
+      {"anonymous route within", Method::post, "/v1/open", false, false, L{100}, std::nullopt},
+      {"no credentials", Method::post, "/v1/big", false, false, L{64 << 20}, Err::unauthorized},
+      {"chunked without credentials", Method::post, "/v1/big", false, false, std::nullopt,
+       Err::unauthorized},
+      {"credentials, within the limit", Method::post, "/v1/big", true, false, L{64 << 20},
+       std::nullopt},
+      {"credentials, over the limit", Method::post, "/v1/big", true, false, L{200 << 20},
+       Err::payload_too_large},
+      {"stream credentials come in the query", Method::get, "/v1/stream", true, false, L{5},
+       Err::unauthorized},
+      {"stream with its query token", Method::get, "/v1/stream", false, true, L{5}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(refuse_before_body(routes, c.method, c.path, c.bearer, c.query, c.length), c.refused)
+        << c.what;
+  }
+}

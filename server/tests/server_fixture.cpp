@@ -6,6 +6,7 @@
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +85,25 @@ std::string HttpResult::header(const std::string& lower_name) const {
   return it == headers.end() ? "" : it->second;
 }
 
+bool postgresql_cluster(const std::string& action) {
+  const char* host = std::getenv("PELORIN_TEST_PG_HOST");
+  const char* port = std::getenv("PELORIN_TEST_PG_PORT");
+  if (host == nullptr || *host == '\0') return false;
+  // scripts/pg-test-run keeps the cluster's data in "data" beside its socket
+  // and starts it as postgres when the tests run as root; a start takes the
+  // same options again.
+  const std::string dir = host;
+  const std::string pg_ctl = "\"$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)/pg_ctl\"";
+  const std::string owner = geteuid() == 0 ? "runuser -u postgres -- " : "";
+  std::string cmd = owner + pg_ctl + " -D '" + dir + "/data' -w -m fast " + action;
+  if (action == "start") {
+    cmd += " -l '" + dir + "/server.log' -o \"-c listen_addresses='' -c unix_socket_directories='" +
+           dir + "' -p " + (port ? port : "5432") + " -c fsync=off -c max_connections=300\"";
+  }
+  cmd += " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
 fs::path make_temp_dir(const std::string& prefix) {
   std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -154,6 +174,10 @@ void TestServer::start() {
   const fs::path log = data_dir_ / "server.log";
   pid_ = fork();
   if (pid_ == 0) {
+    if (descriptor_limit_ > 0) {
+      const rlimit lim{descriptor_limit_, descriptor_limit_};
+      setrlimit(RLIMIT_NOFILE, &lim);
+    }
     const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     dup2(fd, 2);
     dup2(fd, 1);
@@ -230,7 +254,7 @@ HttpResult TestServer::call(const Call& c) const {
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r.body);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collect_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &r.headers);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, c.timeout_s);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   if (curl_easy_perform(curl) == CURLE_OK)
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);

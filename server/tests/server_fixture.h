@@ -30,6 +30,7 @@ struct Call {
   std::string body;
   std::string token;                   // sent as Bearer when non-empty
   std::vector<std::string> headers{};  // "Name: value"
+  long timeout_s = 60;
 };
 
 class TestServer {
@@ -41,6 +42,10 @@ class TestServer {
 
   // Starts the process and waits until /v1/health answers; throws on failure.
   void start();
+  // Open-file limit (soft and hard) of the process started next; 0 leaves it.
+  void limit_descriptors(unsigned long n) { descriptor_limit_ = n; }
+  pid_t pid() const { return pid_; }
+  int port() const { return port_; }
   // SIGTERM and wait.
   void stop();
   // SIGKILL and wait: a crash.
@@ -77,9 +82,14 @@ class TestServer {
   std::string base_url_;
   int port_ = 0;
   pid_t pid_ = -1;
+  unsigned long descriptor_limit_ = 0;
   std::optional<std::string> admin_token_;
   int users_ = 0;
 };
+
+// Stops or starts the throwaway PostgreSQL cluster of scripts/pg-test-run
+// (a database restart as an operator would do it); false when it failed.
+bool postgresql_cluster(const std::string& action);
 
 std::filesystem::path make_temp_dir(const std::string& prefix);
 int free_port();
