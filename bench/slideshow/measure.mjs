@@ -176,11 +176,14 @@ async function inChromium() {
         clicked,
         records: (await log(projector)).filter((r) => r.kind === "projector"),
       });
-      // A browser asks for a gesture before full screen; the gate takes it.
+      // A browser asks for a gesture before full screen: a key on the gate gives it.
       const gate = projector.getByRole("button", {
         name: /Click for fullscreen projection/,
       });
-      if (await gate.isVisible()) await gate.click();
+      if (await gate.isVisible()) {
+        await projector.keyboard.press("f");
+        await gate.waitFor({ state: "hidden" });
+      }
       if (run === STARTS - 1) {
         const total = Number(
           (await page.getByTestId("preview-counter").textContent()).split(

@@ -297,3 +297,34 @@ test("downloads: the full deck opens in an office suite, the family part can fai
     },
   );
 });
+
+test("the preview in Traditional Chinese, wide and compact", async ({
+  browser,
+  freshService,
+}) => {
+  test.skip(!freshService.real, "needs the real service");
+  test.skip(
+    !(await servesTemplate(freshService.baseURL)),
+    "the service serves no template deck",
+  );
+  const { page } = await adminWithBulletins(browser, freshService);
+  await openPreview(page);
+  await page.getByRole("combobox", { name: "Language" }).selectOption("zh-TW");
+  const region = page.getByRole("region", { name: "PPT 預覽" });
+  await expect(region.getByRole("button", { name: "下一張" })).toBeVisible();
+  await expect(
+    page.getByRole("button", { name: "下載 PPT", exact: true }),
+  ).toBeVisible();
+  await shot(page, "preview-wide-zh-TW");
+
+  // Narrow: choosing a section shows its preview in place of the list.
+  await page.setViewportSize({ width: 1000, height: 800 });
+  await page
+    .getByTestId("stepper")
+    .locator('[data-section-id="offering"] .stepper__entry')
+    .click();
+  await expect(page).toHaveURL(/mview=preview/);
+  await expect(region).toBeVisible();
+  await expect(preview(page)).toHaveAttribute("data-section", "offering");
+  await shot(page, "preview-compact-zh-TW");
+});
