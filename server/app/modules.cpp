@@ -5,8 +5,10 @@
 #include "bulletins/module.h"
 #include "events/module.h"
 #include "invitations/module.h"
+#include "rotation/module.h"
 #include "scripture/module.h"
 #include "templates/module.h"
+#include "themes/module.h"
 #include "uploads/module.h"
 
 namespace pelorin::server {
@@ -19,6 +21,8 @@ void install_domains(Module& m) {
   templates::install(m);
   scripture::install(m);
   invitations::install(m);
+  themes::install(m);
+  rotation::install(m);
 }
 
 }  // namespace pelorin::server

@@ -69,6 +69,10 @@ const std::vector<Flag>& flags() {
        [](Command& c, const std::string& v) { c.settings.scripture_zh_module = v; }},
       {"--time-zone", "PELORIN_TIME_ZONE", true,
        [](Command& c, const std::string& v) { c.settings.time_zone = v; }},
+      {"--drive-key-file", "PELORIN_DRIVE_KEY_FILE", true,
+       [](Command& c, const std::string& v) { c.settings.drive_key_file = v; }},
+      {"--drive-api-base", "PELORIN_DRIVE_API_BASE", true,
+       [](Command& c, const std::string& v) { c.settings.drive_api_base = v; }},
       {"--access-token-ttl", "PELORIN_ACCESS_TOKEN_TTL", true,
        [](Command& c, const std::string& v) {
          c.settings.access_token_ttl_s =
@@ -319,6 +323,12 @@ Service options (each also as the PELORIN_ variable in brackets):
                           (PELORIN_MAIL_DIR); with neither, mail requests answer
                           email_not_configured
   --time-zone ZONE        the church's time zone, e.g. Asia/Taipei (PELORIN_TIME_ZONE)
+  --drive-key-file FILE   the shared drive's service-account key (JSON with client_email,
+                          private_key, token_uri) for the rotation spreadsheet
+                          (PELORIN_DRIVE_KEY_FILE); without it drive requests answer
+                          drive_not_configured
+  --drive-api-base URL    where the drive is reached (PELORIN_DRIVE_API_BASE; default the
+                          real service; tests point it at a fake on loopback)
   --access-token-ttl S    lifetime of access tokens in seconds (PELORIN_ACCESS_TOKEN_TTL;
                           default 3600)
   --rate-limit-address N  sign-in, registration and reset requests per minute and client

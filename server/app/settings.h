@@ -29,6 +29,10 @@ struct Settings {
   std::string scripture_en_module = "engWEB2015eb";  // World English Bible (Debian sword-text-web)
   std::string scripture_zh_module;                   // none unless the operator installs one
   std::string time_zone;
+  // The shared drive's service account: its JSON key file (never logged), and
+  // where the drive is reached (tests point it at a fake on loopback).
+  std::filesystem::path drive_key_file;
+  std::string drive_api_base = "https://www.googleapis.com";
   std::int64_t access_token_ttl_s = 3600;
   std::int64_t refresh_token_ttl_s = 30LL * 24 * 3600;
   std::int64_t reset_token_ttl_s = 3600;

@@ -64,7 +64,7 @@ Json BulletinService::record_json(soci::session& sql, const BulletinRow& row) co
   const auto blob_of = [&](const char* member, bool baptism_has_none) -> Json {
     const auto key = row.fields.value(member, std::string());
     if (key.empty() || (baptism_has_none && key == "baptism") || !theme_blobs_) return nullptr;
-    const auto blob = theme_blobs_(key);
+    const auto blob = theme_blobs_(sql, key);
     return blob ? Json(*blob) : Json(nullptr);
   };
   r["holidayCelebrationBlobId"] = blob_of("holidayCelebration", false);

@@ -16,8 +16,10 @@
 namespace pelorin::server::bulletins {
 
 // Finds the template blob chosen for a holiday or activity option key
-// (nullopt: none). Supplied by the domain that owns theme options.
-using ThemeBlobLookup = std::function<std::optional<std::string>(const std::string& key)>;
+// (nullopt: none), on the session that reads the record. Supplied by the
+// domain that owns theme options.
+using ThemeBlobLookup =
+    std::function<std::optional<std::string>(soci::session& sql, const std::string& key)>;
 
 class BulletinService {
  public:

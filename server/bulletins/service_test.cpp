@@ -219,11 +219,12 @@ TEST_F(BulletinServiceTest, ClearingAThemeChoiceTouchesOnlyTheBulletinsThatChose
 
 TEST_F(BulletinServiceTest, DerivedThemeBlobsFollowTheLookupAndBaptismHasNone) {
   const auto id = create("2026-06-14");
-  service->set_theme_blob_lookup([](const std::string& key) -> std::optional<std::string> {
-    if (key == "christmas") return "blob-x";
-    if (key == "baptism") return "blob-b";
-    return std::nullopt;
-  });
+  service->set_theme_blob_lookup(
+      [](soci::session&, const std::string& key) -> std::optional<std::string> {
+        if (key == "christmas") return "blob-x";
+        if (key == "baptism") return "blob-b";
+        return std::nullopt;
+      });
   auto r =
       service->update(id, {{"holidayCelebration", "christmas"}, {"activitySelection", "baptism"}});
   EXPECT_EQ(r->at("holidayCelebrationBlobId"), "blob-x");

@@ -1,0 +1,242 @@
+#include "rotation/schedule.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <map>
+#include <regex>
+
+namespace pelorin::server::rotation {
+namespace {
+
+enum Column {
+  kDate,
+  kChair,
+  kUsher,
+  kScripture,
+  kCommunion,
+  kWorship,
+  kSound,
+  kCleaning,
+  kColumns
+};
+
+// Header texts per column, compared without blanks and ASCII case.
+const std::array<std::vector<std::string>, kColumns> kHeaders = {{
+    {"日期", "主日", "主日日期", "date", "sunday"},
+    {"主席", "司会", "司會", "chair"},
+    {"招待", "usher", "ushers"},
+    {"读经", "讀經", "经文", "經文", "scripture", "scripturereading"},
+    {"圣餐/见证", "聖餐/見證", "圣餐见证", "聖餐見證", "圣餐或见证", "聖餐或見證",
+     "communion/testimony", "communionortestimony", "communion", "testimony"},
+    {"敬拜", "领诗", "領詩", "敬拜带领", "敬拜帶領", "worship", "worshipleader"},
+    {"音控", "音响", "音響", "sound"},
+    {"清洁", "清潔", "打扫", "打掃", "cleaning"},
+}};
+
+std::string squeeze(const std::string& s) {
+  std::string out;
+  for (const char c : s)
+    if (!std::isspace(static_cast<unsigned char>(c)))
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string trimmed(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+int header_column(const std::string& cell) {
+  const auto text = squeeze(cell);
+  for (int c = 0; c < kColumns; ++c)
+    for (const auto& h : kHeaders[c])
+      if (text == h) return c;
+  return -1;
+}
+
+// Days since 1970-01-01 of a civil date, and back (H. Hinnant's algorithms).
+long days_from_civil(int y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long>(doe) - 719468;
+}
+void civil_from_days(long z, int& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y = static_cast<int>(yoe) + static_cast<int>(era) * 400 + (m <= 2);
+}
+
+struct Date {
+  int y;
+  unsigned m, d;
+};
+
+bool valid(const Date& t) {
+  if (t.y < 1900 || t.y > 9999 || t.m < 1 || t.m > 12 || t.d < 1) return false;
+  int y;
+  unsigned m, d;
+  civil_from_days(days_from_civil(t.y, t.m, t.d), y, m, d);
+  return y == t.y && m == t.m && d == t.d;
+}
+
+// A date cell: a serial day number (how spreadsheets store dates), YYYY-MM-DD
+// and its / . forms, or M/D and M月D日 with the year taken from the sheet name.
+std::optional<Date> read_date(const std::string& cell, const std::optional<int>& sheet_year) {
+  static const std::regex serial(R"(^(\d{5})(\.0+)?$)");
+  // 年, 月 and 日 are several bytes each: alternatives, never inside a bracket.
+  static const std::regex full(
+      R"(^(\d{4})\s*(?:[-/.]|年)\s*(\d{1,2})\s*(?:[-/.]|月)\s*(\d{1,2})\s*(?:日)?$)");
+  static const std::regex short_form(R"(^(\d{1,2})\s*(?:[/.]|月)\s*(\d{1,2})\s*(?:日)?$)");
+  std::smatch m;
+  if (std::regex_match(cell, m, serial)) {
+    const long n = std::stol(m[1]);
+    Date t{};
+    civil_from_days(n + days_from_civil(1899, 12, 30), t.y, t.m, t.d);
+    return t;
+  }
+  if (std::regex_match(cell, m, full))
+    return Date{std::stoi(m[1]), static_cast<unsigned>(std::stoi(m[2])),
+                static_cast<unsigned>(std::stoi(m[3]))};
+  if (sheet_year && std::regex_match(cell, m, short_form))
+    return Date{*sheet_year, static_cast<unsigned>(std::stoi(m[1])),
+                static_cast<unsigned>(std::stoi(m[2]))};
+  return std::nullopt;
+}
+
+std::optional<int> year_in(const std::string& name) {
+  static const std::regex year(R"((?:^|\D)((?:19|20)\d{2})(?:\D|$))");
+  std::smatch m;
+  if (std::regex_search(name, m, year)) return std::stoi(m[1]);
+  return std::nullopt;
+}
+
+std::string iso(const Date& t) {
+  char buf[11];
+  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", t.y, t.m, t.d);
+  return buf;
+}
+
+bool is_sunday(const Date& t) {
+  // 1970-01-01 was a Thursday.
+  return ((days_from_civil(t.y, t.m, t.d) % 7) + 7) % 7 == 3;
+}
+
+}  // namespace
+
+std::string ParseError::text() const {
+  if (row == 0) return sheet.empty() ? reason : "sheet " + sheet + ": " + reason;
+  return "sheet " + sheet + ", row " + std::to_string(row) + ": " + reason;
+}
+
+ParseResult parse_rotation(const std::vector<Sheet>& sheets, const std::string& source) {
+  ParseResult result;
+  std::map<std::string, Week> weeks;  // by date
+  bool any_table = false;
+  for (const auto& sheet : sheets) {
+    // The header is the first of the top rows that names a date column.
+    std::array<int, kColumns> at{};
+    at.fill(-1);
+    std::size_t header = sheet.rows.size();
+    for (std::size_t r = 0; r < std::min<std::size_t>(sheet.rows.size(), 10); ++r) {
+      std::array<int, kColumns> found{};
+      found.fill(-1);
+      for (std::size_t c = 0; c < sheet.rows[r].size(); ++c) {
+        const int col = header_column(sheet.rows[r][c]);
+        if (col >= 0 && found[col] < 0) found[col] = static_cast<int>(c);
+      }
+      if (found[kDate] >= 0) {
+        at = found;
+        header = r;
+        break;
+      }
+    }
+    if (header == sheet.rows.size()) continue;  // a sheet of notes, not a table
+    any_table = true;
+    const auto sheet_year = year_in(sheet.name);
+    for (std::size_t r = header + 1; r < sheet.rows.size(); ++r) {
+      const auto& cells = sheet.rows[r];
+      const auto cell = [&](int col) {
+        return at[col] >= 0 && static_cast<std::size_t>(at[col]) < cells.size()
+                   ? trimmed(cells[at[col]])
+                   : std::string();
+      };
+      const auto date_text = cell(kDate);
+      // Rows without a date hold nothing that belongs to a Sunday (notes, totals).
+      if (date_text.empty()) continue;
+      const auto fail = [&](std::string reason) {
+        result.schedules.clear();
+        result.error = ParseError{sheet.name, static_cast<int>(r + 1), std::move(reason)};
+        return result;
+      };
+      const auto date = read_date(date_text, sheet_year);
+      if (!date || !valid(*date)) return fail("\"" + date_text + "\" is not a date");
+      if (!is_sunday(*date)) return fail(iso(*date) + " is not a Sunday");
+      Week w{iso(*date),       cell(kChair),   cell(kUsher), cell(kScripture),
+             cell(kCommunion), cell(kWorship), cell(kSound), cell(kCleaning)};
+      if (!weeks.emplace(w.date, w).second) return fail(w.date + " appears twice");
+    }
+  }
+  if (!any_table) {
+    result.error = ParseError{"", 0, "no sheet has a date column (日期 / Date)"};
+    return result;
+  }
+  for (auto& [date, week] : weeks) {
+    const int year = std::stoi(date.substr(0, 4));
+    const int month = std::stoi(date.substr(5, 2));
+    const int start = (month - 1) / 3 * 3 + 1;
+    if (result.schedules.empty() || result.schedules.back().year != year ||
+        result.schedules.back().start_month != start)
+      result.schedules.push_back({source, year, start, start + 2, {}});
+    result.schedules.back().weeks.push_back(std::move(week));
+  }
+  return result;
+}
+
+Json to_json(const Schedule& s) {
+  Json weeks = Json::array();
+  for (const auto& w : s.weeks)
+    weeks.push_back({{"date", w.date},
+                     {"chair", w.chair},
+                     {"usher", w.usher},
+                     {"scripture", w.scripture},
+                     {"communionOrTestimony", w.communion_or_testimony},
+                     {"worship", w.worship},
+                     {"sound", w.sound},
+                     {"cleaning", w.cleaning}});
+  return {{"source", s.source},
+          {"quarter", {{"year", s.year}, {"startMonth", s.start_month}, {"endMonth", s.end_month}}},
+          {"weeks", weeks}};
+}
+
+Json to_json(const std::vector<Schedule>& list) {
+  Json out = Json::array();
+  for (const auto& s : list) out.push_back(to_json(s));
+  return out;
+}
+
+Schedule schedule_from_json(const Json& j) {
+  Schedule s;
+  s.source = j.value("source", "");
+  const auto q = j.value("quarter", Json::object());
+  s.year = q.value("year", 0);
+  s.start_month = q.value("startMonth", 0);
+  s.end_month = q.value("endMonth", 0);
+  for (const auto& w : j.value("weeks", Json::array()))
+    s.weeks.push_back({w.value("date", ""), w.value("chair", ""), w.value("usher", ""),
+                       w.value("scripture", ""), w.value("communionOrTestimony", ""),
+                       w.value("worship", ""), w.value("sound", ""), w.value("cleaning", "")});
+  return s;
+}
+
+}  // namespace pelorin::server::rotation
