@@ -14,8 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The cases are held (DISABLED_) until the suite has had its first run against a service
-// built from this tree; run them with --gtest_also_run_disabled_tests.
 const std::string kBoundary = "----pelorin-invite-boundary";
 // Far ahead, so links made today stay valid for the whole run.
 constexpr const char* kDate = "2099-06-14";
@@ -97,7 +95,7 @@ TestServer* InvitationsHttp::server = nullptr;
 std::string* InvitationsHttp::manager = nullptr;
 std::string* InvitationsHttp::team = nullptr;
 
-TEST_F(InvitationsHttp, DISABLED_VerseInvitationMailedAndFilledWithoutSigningIn) {
+TEST_F(InvitationsHttp, VerseInvitationMailedAndFilledWithoutSigningIn) {
   const auto id = create(kDate);
   EXPECT_EQ(invite(id, "verse_of_week", "pastor@example.org", *team).error(), "bulletin_forbidden");
   EXPECT_EQ(invite(id, "verse_of_week", "   ", *manager).error(), "invalid_email");
@@ -137,7 +135,7 @@ TEST_F(InvitationsHttp, DISABLED_VerseInvitationMailedAndFilledWithoutSigningIn)
   EXPECT_EQ(as_invitee("GET", "/v1/bulletins/" + id).status, 401);
 }
 
-TEST_F(InvitationsHttp, DISABLED_MessageFilesUploadedDownloadedAndDeletedByLink) {
+TEST_F(InvitationsHttp, MessageFilesUploadedDownloadedAndDeletedByLink) {
   const auto id = create("2099-06-21");
   const auto other = create("2099-06-28");
   const auto sent = invite(id, "message", "preacher@example.org", *manager);
@@ -184,7 +182,7 @@ TEST_F(InvitationsHttp, DISABLED_MessageFilesUploadedDownloadedAndDeletedByLink)
   EXPECT_FALSE(record(id)["sectionPptxOverrides"].contains("message"));
 }
 
-TEST_F(InvitationsHttp, DISABLED_StaffAttachmentsAnswerTheRecordAndItsSectionMembers) {
+TEST_F(InvitationsHttp, StaffAttachmentsAnswerTheRecordAndItsSectionMembers) {
   const auto id = create("2099-07-05");
   const std::string path = "/v1/bulletins/" + id + "/sections/message/attachments";
   EXPECT_EQ(upload(path, "a.pdf", "x", *team).error(), "bulletin_forbidden");
@@ -207,7 +205,7 @@ TEST_F(InvitationsHttp, DISABLED_StaffAttachmentsAnswerTheRecordAndItsSectionMem
   EXPECT_EQ(server->call({"DELETE", path + "/" + deck, "", *manager}).status, 404);
 }
 
-TEST_F(InvitationsHttp, DISABLED_LinkOfAPastServiceIsExpired) {
+TEST_F(InvitationsHttp, LinkOfAPastServiceIsExpired) {
   const auto id = create("2020-01-05");
   const auto sent = invite(id, "verse_of_week", "pastor@example.org", *manager);
   ASSERT_EQ(sent.status, 200);
@@ -219,7 +217,7 @@ TEST_F(InvitationsHttp, DISABLED_LinkOfAPastServiceIsExpired) {
 }
 
 // A binary .ppt becomes the appended .pptx when an office suite is installed.
-TEST_F(InvitationsHttp, DISABLED_PptConvertedToPptxWithTheOfficeSuite) {
+TEST_F(InvitationsHttp, PptConvertedToPptxWithTheOfficeSuite) {
   if (std::system("command -v soffice >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "no office suite installed";
   const fs::path dir = make_temp_dir("pelorin-ppt-fixture-");
