@@ -5,6 +5,7 @@
 #include "bulletins/module.h"
 #include "events/module.h"
 #include "invitations/module.h"
+#include "media/module.h"
 #include "rotation/module.h"
 #include "scripture/module.h"
 #include "templates/module.h"
@@ -20,6 +21,7 @@ void install_domains(Module& m) {
   bulletins::install(m);
   templates::install(m);
   scripture::install(m);
+  media::install(m);
   invitations::install(m);
   themes::install(m);
   rotation::install(m);

@@ -73,6 +73,45 @@ const std::vector<Flag>& flags() {
        [](Command& c, const std::string& v) { c.settings.drive_key_file = v; }},
       {"--drive-api-base", "PELORIN_DRIVE_API_BASE", true,
        [](Command& c, const std::string& v) { c.settings.drive_api_base = v; }},
+      {"--youtube-api-key", "PELORIN_YOUTUBE_API_KEY", true,
+       [](Command& c, const std::string& v) { c.settings.youtube_api_key = v; }},
+      {"--youtube-oauth-client-id", "PELORIN_YOUTUBE_OAUTH_CLIENT_ID", true,
+       [](Command& c, const std::string& v) {
+         c.settings.youtube_oauth_client_id = v;
+       }},
+      {"--youtube-oauth-redirect-uri", "PELORIN_YOUTUBE_OAUTH_REDIRECT_URI", true,
+       [](Command& c, const std::string& v) {
+         c.settings.youtube_oauth_redirect_uri = v;
+       }},
+      {"--youtube-data-api-base", "PELORIN_YOUTUBE_DATA_API_BASE", true,
+       [](Command& c, const std::string& v) { c.settings.youtube_data_api_base = v; }},
+      {"--youtube-image-base", "PELORIN_YOUTUBE_IMAGE_BASE", true,
+       [](Command& c, const std::string& v) { c.settings.youtube_image_base = v; }},
+      {"--youtube-oauth-authorize-url", "PELORIN_YOUTUBE_OAUTH_AUTHORIZE_URL", true,
+       [](Command& c, const std::string& v) {
+         c.settings.youtube_oauth_authorize_url = v;
+       }},
+      {"--youtube-oauth-token-url", "PELORIN_YOUTUBE_OAUTH_TOKEN_URL", true,
+       [](Command& c, const std::string& v) {
+         c.settings.youtube_oauth_token_url = v;
+       }},
+      {"--youtube-watch-base", "PELORIN_YOUTUBE_WATCH_BASE", true,
+       [](Command& c, const std::string& v) { c.settings.youtube_watch_base = v; }},
+      {"--youtube-player-script", "PELORIN_YOUTUBE_PLAYER_SCRIPT", true,
+       [](Command& c, const std::string& v) { c.settings.youtube_player_script = v; }},
+      {"--youtube-daily-quota", "PELORIN_YOUTUBE_DAILY_QUOTA", true,
+       [](Command& c, const std::string& v) {
+         c.settings.youtube_daily_quota = positive_number("--youtube-daily-quota", v);
+       }},
+      {"--youtube-timeout", "PELORIN_YOUTUBE_TIMEOUT", true,
+       [](Command& c, const std::string& v) {
+         c.settings.youtube_timeout_ms = static_cast<long>(
+             std::max<std::int64_t>(1, positive_number("--youtube-timeout", v)));
+       }},
+      {"--ytdlp", "PELORIN_YTDLP", true,
+       [](Command& c, const std::string& v) { c.settings.ytdlp_path = v; }},
+      {"--ffmpeg", "PELORIN_FFMPEG", true,
+       [](Command& c, const std::string& v) { c.settings.ffmpeg_path = v; }},
       {"--access-token-ttl", "PELORIN_ACCESS_TOKEN_TTL", true,
        [](Command& c, const std::string& v) {
          c.settings.access_token_ttl_s =
@@ -207,6 +246,8 @@ Command parse_command_line(const std::vector<std::string>& args, const Env& env)
     }
   }
   if (auto pw = env("PELORIN_SMTP_PASSWORD")) cmd.settings.smtp_password = *pw;
+  if (auto secret = env("PELORIN_YOUTUBE_OAUTH_CLIENT_SECRET"))
+    cmd.settings.youtube_oauth_client_secret = *secret;
   bool origins_from_cli = false;
 
   for (; i < args.size(); ++i) {
@@ -329,6 +370,34 @@ Service options (each also as the PELORIN_ variable in brackets):
                           drive_not_configured
   --drive-api-base URL    where the drive is reached (PELORIN_DRIVE_API_BASE; default the
                           real service; tests point it at a fake on loopback)
+  --youtube-api-key KEY   the server's key for the video service's data interface
+                          (PELORIN_YOUTUBE_API_KEY, preferred: a command line is visible to
+                          every user); without it searches and link look-ups answer
+                          youtube_not_configured
+  --youtube-oauth-client-id ID
+                          client id for users' video-service sign-in
+                          (PELORIN_YOUTUBE_OAUTH_CLIENT_ID); the secret comes only from
+                          PELORIN_YOUTUBE_OAUTH_CLIENT_SECRET; without both, sign-in
+                          answers youtube_oauth_not_configured
+  --youtube-oauth-redirect-uri URL
+                          where the sign-in returns (PELORIN_YOUTUBE_OAUTH_REDIRECT_URI;
+                          default <first public origin>/v1/youtube/oauth/callback)
+  --youtube-data-api-base URL, --youtube-image-base URL, --youtube-oauth-authorize-url URL,
+  --youtube-oauth-token-url URL, --youtube-watch-base URL
+                          where the video service is reached (PELORIN_YOUTUBE_DATA_API_BASE,
+                          …_IMAGE_BASE, …_OAUTH_AUTHORIZE_URL, …_OAUTH_TOKEN_URL,
+                          …_WATCH_BASE); the defaults are the real service, tests point
+                          them at a fake on loopback
+  --youtube-player-script URL
+                          the embedded player's script loaded by /v1/youtube/player
+                          (PELORIN_YOUTUBE_PLAYER_SCRIPT)
+  --youtube-daily-quota N units of the data interface all instances may spend per UTC day
+                          (PELORIN_YOUTUBE_DAILY_QUOTA; default 10000; a search costs 100)
+  --youtube-timeout MS    longest wait for one answer of the video service
+                          (PELORIN_YOUTUBE_TIMEOUT; default 8000)
+  --ytdlp PATH            the video downloader for audio and captions (PELORIN_YTDLP;
+                          default yt-dlp on PATH; missing: ytdlp_not_installed)
+  --ffmpeg PATH           ffmpeg for MP3 extraction (PELORIN_FFMPEG; default ffmpeg on PATH)
   --access-token-ttl S    lifetime of access tokens in seconds (PELORIN_ACCESS_TOKEN_TTL;
                           default 3600)
   --rate-limit-address N  sign-in, registration and reset requests per minute and client

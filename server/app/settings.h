@@ -33,6 +33,23 @@ struct Settings {
   // where the drive is reached (tests point it at a fake on loopback).
   std::filesystem::path drive_key_file;
   std::string drive_api_base = "https://www.googleapis.com";
+  // The video service: the server's key for its data interface, users'
+  // sign-in (the client secret from the environment only), where it is
+  // reached (tests point these at a fake on loopback) and the helper programs.
+  std::string youtube_api_key;
+  std::string youtube_oauth_client_id;
+  std::string youtube_oauth_client_secret;
+  std::string youtube_oauth_redirect_uri;  // default: <link origin>/v1/youtube/oauth/callback
+  std::string youtube_data_api_base = "https://www.googleapis.com/youtube/v3";
+  std::string youtube_image_base = "https://i.ytimg.com";
+  std::string youtube_oauth_authorize_url = "https://accounts.google.com/o/oauth2/v2/auth";
+  std::string youtube_oauth_token_url = "https://oauth2.googleapis.com/token";
+  std::string youtube_watch_base = "https://www.youtube.com/watch?v=";
+  std::string youtube_player_script = "https://www.youtube.com/iframe_api";
+  std::int64_t youtube_daily_quota = 10000;
+  long youtube_timeout_ms = 8000;
+  std::string ytdlp_path = "yt-dlp";
+  std::string ffmpeg_path = "ffmpeg";
   std::int64_t access_token_ttl_s = 3600;
   std::int64_t refresh_token_ttl_s = 30LL * 24 * 3600;
   std::int64_t reset_token_ttl_s = 3600;
