@@ -11,6 +11,7 @@
 #include "templates/module.h"
 #include "themes/module.h"
 #include "uploads/module.h"
+#include "worship/module.h"
 
 namespace pelorin::server {
 
@@ -22,6 +23,7 @@ void install_domains(Module& m) {
   templates::install(m);
   scripture::install(m);
   media::install(m);
+  worship::install(m);
   invitations::install(m);
   themes::install(m);
   rotation::install(m);
