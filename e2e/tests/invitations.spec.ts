@@ -8,8 +8,7 @@ import { expectNoCredentials, invitePage, linkInLatestMail } from './invitations
 const deck = readFileSync(join(repoRoot, 'ui/presentation/fixtures/pptxgenjs.pptx'));
 const file = (name: string, buffer: Buffer = Buffer.from(name)) => ({ name, mimeType: 'application/octet-stream', buffer });
 
-// Both scenarios are held as pending until they have run against a service built from this tree.
-test.fixme('the pastor fills the verse through the mailed link and the manager sees it live', async ({ browser, freshService }) => {
+test('the pastor fills the verse through the mailed link and the manager sees it live', async ({ browser, freshService }) => {
   test.skip(!freshService.real, 'needs the real service');
   test.setTimeout(120_000);
   const admin = await registerAdmin(freshService);
@@ -73,7 +72,7 @@ test.fixme('the pastor fills the verse through the mailed link and the manager s
   await shot(page, 'verse-editor-zh-TW');
 });
 
-test.fixme('the preacher uploads files through the link: types checked first, one request at a time, a failure stops the rest', async ({
+test('the preacher uploads files through the link: types checked first, one request at a time, a failure stops the rest', async ({
   browser,
   freshService,
 }) => {
