@@ -219,7 +219,9 @@ Result<Json> InvitationsService::attach(const std::string& bulletin_id,
   meta.reuse_existing = true;
   auto blob = blobs_.store_bytes(file.bytes, file.file_name, file.mime_type, meta, owner);
   if (!blob) return blob.error();
-  Attachment entry{blob->id, blob->file_name, blob->mime_type, iso_ms(clock_()), ""};
+  // The name as uploaded this time: identical bytes sent earlier under another name come back
+  // as that earlier stored file.
+  Attachment entry{blob->id, file.file_name, blob->mime_type, iso_ms(clock_()), ""};
   std::string slides;  // the blob the deck appends
   if (is_presentation(file.file_name)) {
     if (extension(file.file_name) == "pptx") {
