@@ -122,7 +122,7 @@ std::optional<int> year_in(const std::string& name) {
 }
 
 std::string iso(const Date& t) {
-  char buf[11];
+  char buf[32];  // room for any int, so the compiler sees no truncation
   std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", t.y, t.m, t.d);
   return buf;
 }
