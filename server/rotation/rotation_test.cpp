@@ -203,6 +203,8 @@ TEST(RotationSync, AMalformedSheetReportsItsRowAndKeepsThePreviousSchedules) {
   r = service.sync();
   EXPECT_EQ(r["state"]["rotation"]["lastError"], nullptr);
   EXPECT_EQ(r["state"]["rotation"]["lastErrorDetail"], "");
+  const auto mended = service.schedules();  // now named after the mended file
+  EXPECT_EQ(mended[0]["source"], "bad.xlsx");
 
   // A refused choice leaves the spreadsheet in use as it was.
   r = service.choose("missing");
@@ -210,7 +212,7 @@ TEST(RotationSync, AMalformedSheetReportsItsRowAndKeepsThePreviousSchedules) {
   EXPECT_EQ(service.status()["rotationFileId"], "bad");
   r = service.choose("junk");
   EXPECT_EQ(r["state"]["rotation"]["lastError"], "drive_rotation_file_failed");
-  EXPECT_EQ(service.schedules(), before);
+  EXPECT_EQ(service.schedules(), mended);
 }
 
 TEST(RotationSync, WithoutAnAccountEverythingSaysSo) {
