@@ -173,9 +173,12 @@ TEST_F(RotationHttp, BrowseChooseAndSyncAgainstTheDrive) {
   answer = choose("sheet_native").json();
   EXPECT_EQ(answer["state"]["rotation"]["lastError"], nullptr);
   EXPECT_EQ(answer["state"]["rotation"]["name"], "Service rotation");
+  const auto native = answer["schedules"];
+  EXPECT_EQ(native[0]["source"], "Service rotation");
+  EXPECT_EQ(native[0]["weeks"], schedules["schedules"][0]["weeks"]);
   answer = server->call({"POST", "/v1/bulletins/drive-sync/sync", "", creator}).json();
   EXPECT_EQ(answer["state"]["lastError"], nullptr);
-  EXPECT_EQ(answer["schedules"], schedules["schedules"]);
+  EXPECT_EQ(answer["schedules"], native);
 
   // Not a spreadsheet, or not on the drive: refused, the choice stays.
   EXPECT_EQ(choose("pptx_welcome").json()["state"]["rotation"]["lastError"],
