@@ -9,7 +9,7 @@ import type { Page } from "@playwright/test";
 import { test, expect, startService, type Service } from "../support/fixtures";
 import { repoRoot } from "../support/service";
 import { PASSWORD, openSection, shot } from "./editors/driver";
-import { api, freshPage, registerAdmin, signIn, sunday } from "./workspace/driver";
+import { freshPage, registerAdmin, signIn, sunday } from "./workspace/driver";
 
 test.beforeEach(() => test.setTimeout(300_000));
 
@@ -84,8 +84,7 @@ async function tokenFor(email: string): Promise<string> {
   return ((await answer.json()) as { token: string }).token;
 }
 
-// Held as pending until it has run against a service built with the rotation and theme domains.
-test.fixme("a holiday template is added, chosen, replaced, restored and downloaded", async ({ browser }) => {
+test("a holiday template is added, chosen, replaced, restored and downloaded", async ({ browser }) => {
   test.skip(!service.real, "needs the real service");
   const page = await signedIn(browser);
   const token = await tokenFor(admin);
@@ -139,12 +138,12 @@ test.fixme("a holiday template is added, chosen, replaced, restored and download
   await page.context().close();
 });
 
-test.fixme("the drive chooser picks the rotation spreadsheet and fills the roster", async ({ browser }) => {
+test("the drive chooser picks the rotation spreadsheet and fills the roster", async ({ browser }) => {
   test.skip(!service.real, "needs the real service");
-  const date = sunday(1);
-  const bulletin = await (await api(service, admin)).create(date);
+  // The coming Sunday's bulletin, which the workspace opens (and creates) by itself.
+  const date = sunday(0);
   const page = await signedIn(browser);
-  await page.goto(`/#/bulletin?id=${bulletin.id}`);
+  await page.goto("/#/bulletin");
   const editor = await openSection(page, "service_roster");
   const panel = editor.getByTestId("drive-panel");
   await expect(panel).toContainText("No rotation spreadsheet selected yet");
