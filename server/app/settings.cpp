@@ -1,8 +1,8 @@
+#include "app/settings.h"
+
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
-
-#include "app/settings.h"
 
 namespace pelorin::server {
 namespace {
@@ -39,128 +39,140 @@ void set_listen(Settings& s, const std::string& v) {
 }
 
 const std::vector<Flag>& flags() {
-  static const std::vector<Flag> kFlags = {
-      {"--listen", "PELORIN_LISTEN", true,
-       [](Command& c, const std::string& v) { set_listen(c.settings, v); }},
-      {"--data", "PELORIN_DATA", true,
-       [](Command& c, const std::string& v) { c.settings.data_dir = v; }},
-      {"--database", "PELORIN_DATABASE", true,
-       [](Command& c, const std::string& v) { c.settings.database_url = v; }},
-      {"--public-origin", "PELORIN_PUBLIC_ORIGIN", true,
-       [](Command& c, const std::string& v) { c.settings.public_origins.push_back(v); }},
-      {"--host-origin", "PELORIN_HOST_ORIGIN", true,
-       [](Command& c, const std::string& v) { c.settings.host_origin = v; }},
-      {"--smtp-url", "PELORIN_SMTP_URL", true,
-       [](Command& c, const std::string& v) { c.settings.smtp_url = v; }},
-      {"--smtp-user", "PELORIN_SMTP_USER", true,
-       [](Command& c, const std::string& v) { c.settings.smtp_user = v; }},
-      {"--mail-from", "PELORIN_MAIL_FROM", true,
-       [](Command& c, const std::string& v) { c.settings.mail_from = v; }},
-      {"--mail-dir", "PELORIN_MAIL_DIR", true,
-       [](Command& c, const std::string& v) { c.settings.mail_dir = v; }},
-      {"--ui", "PELORIN_UI", true, [](Command& c, const std::string& v) { c.settings.ui_dir = v; }},
-      {"--assets", "PELORIN_ASSETS", true,
-       [](Command& c, const std::string& v) { c.settings.assets_dir = v; }},
-      {"--sword-library", "PELORIN_SWORD_LIBRARY", true,
-       [](Command& c, const std::string& v) { c.settings.sword_library = v; }},
-      {"--scripture-en-module", "PELORIN_SCRIPTURE_EN_MODULE", true,
-       [](Command& c, const std::string& v) { c.settings.scripture_en_module = v; }},
-      {"--scripture-zh-module", "PELORIN_SCRIPTURE_ZH_MODULE", true,
-       [](Command& c, const std::string& v) { c.settings.scripture_zh_module = v; }},
-      {"--time-zone", "PELORIN_TIME_ZONE", true,
-       [](Command& c, const std::string& v) { c.settings.time_zone = v; }},
-      {"--drive-key-file", "PELORIN_DRIVE_KEY_FILE", true,
-       [](Command& c, const std::string& v) { c.settings.drive_key_file = v; }},
-      {"--drive-api-base", "PELORIN_DRIVE_API_BASE", true,
-       [](Command& c, const std::string& v) { c.settings.drive_api_base = v; }},
-      {"--youtube-api-key", "PELORIN_YOUTUBE_API_KEY", true,
-       [](Command& c, const std::string& v) { c.settings.youtube_api_key = v; }},
-      {"--youtube-oauth-client-id", "PELORIN_YOUTUBE_OAUTH_CLIENT_ID", true,
-       [](Command& c, const std::string& v) {
-         c.settings.youtube_oauth_client_id = v;
-       }},
-      {"--youtube-oauth-redirect-uri", "PELORIN_YOUTUBE_OAUTH_REDIRECT_URI", true,
-       [](Command& c, const std::string& v) {
-         c.settings.youtube_oauth_redirect_uri = v;
-       }},
-      {"--youtube-data-api-base", "PELORIN_YOUTUBE_DATA_API_BASE", true,
-       [](Command& c, const std::string& v) { c.settings.youtube_data_api_base = v; }},
-      {"--youtube-image-base", "PELORIN_YOUTUBE_IMAGE_BASE", true,
-       [](Command& c, const std::string& v) { c.settings.youtube_image_base = v; }},
-      {"--youtube-oauth-authorize-url", "PELORIN_YOUTUBE_OAUTH_AUTHORIZE_URL", true,
-       [](Command& c, const std::string& v) {
-         c.settings.youtube_oauth_authorize_url = v;
-       }},
-      {"--youtube-oauth-token-url", "PELORIN_YOUTUBE_OAUTH_TOKEN_URL", true,
-       [](Command& c, const std::string& v) {
-         c.settings.youtube_oauth_token_url = v;
-       }},
-      {"--youtube-watch-base", "PELORIN_YOUTUBE_WATCH_BASE", true,
-       [](Command& c, const std::string& v) { c.settings.youtube_watch_base = v; }},
-      {"--youtube-player-script", "PELORIN_YOUTUBE_PLAYER_SCRIPT", true,
-       [](Command& c, const std::string& v) { c.settings.youtube_player_script = v; }},
-      {"--youtube-daily-quota", "PELORIN_YOUTUBE_DAILY_QUOTA", true,
-       [](Command& c, const std::string& v) {
-         c.settings.youtube_daily_quota = positive_number("--youtube-daily-quota", v);
-       }},
-      {"--youtube-timeout", "PELORIN_YOUTUBE_TIMEOUT", true,
-       [](Command& c, const std::string& v) {
-         c.settings.youtube_timeout_ms = static_cast<long>(
-             std::max<std::int64_t>(1, positive_number("--youtube-timeout", v)));
-       }},
-      {"--ytdlp", "PELORIN_YTDLP", true,
-       [](Command& c, const std::string& v) { c.settings.ytdlp_path = v; }},
-      {"--ffmpeg", "PELORIN_FFMPEG", true,
-       [](Command& c, const std::string& v) { c.settings.ffmpeg_path = v; }},
-      {"--access-token-ttl", "PELORIN_ACCESS_TOKEN_TTL", true,
-       [](Command& c, const std::string& v) {
-         c.settings.access_token_ttl_s =
-             std::max<std::int64_t>(1, positive_number("--access-token-ttl", v));
-       }},
-      {"--rate-limit-address", "PELORIN_RATE_LIMIT_ADDRESS", true,
-       [](Command& c, const std::string& v) {
-         c.settings.rate_limit_address =
-             static_cast<int>(positive_number("--rate-limit-address", v));
-       }},
-      {"--rate-limit-email", "PELORIN_RATE_LIMIT_EMAIL", true,
-       [](Command& c, const std::string& v) {
-         c.settings.rate_limit_email = static_cast<int>(positive_number("--rate-limit-email", v));
-       }},
-      {"--threads", "PELORIN_THREADS", true,
-       [](Command& c, const std::string& v) {
-         c.settings.threads = static_cast<unsigned>(positive_number("--threads", v));
-       }},
-      {"--workers", "PELORIN_WORKERS", true,
-       [](Command& c, const std::string& v) {
-         c.settings.workers =
-             static_cast<unsigned>(std::max<std::int64_t>(1, positive_number("--workers", v)));
-       }},
-      {"--queue", "PELORIN_QUEUE", true,
-       [](Command& c, const std::string& v) {
-         c.settings.queue = static_cast<unsigned>(positive_number("--queue", v));
-       }},
-      {"--max-connections", "PELORIN_MAX_CONNECTIONS", true,
-       [](Command& c, const std::string& v) {
-         c.settings.max_connections =
-             static_cast<std::size_t>(positive_number("--max-connections", v));
-       }},
-      {"--trusted-proxy", "PELORIN_TRUSTED_PROXY", true,
-       [](Command& c, const std::string& v) { c.settings.trusted_proxies.push_back(v); }},
-      {"--durability", "PELORIN_DURABILITY", true,
-       [](Command& c, const std::string& v) {
-         if (v != "full" && v != "normal")
-           throw std::invalid_argument("--durability is full or normal, got \"" + v + "\"");
-         c.settings.durability = v;
-       }},
-      {"--no-request-log", "PELORIN_NO_REQUEST_LOG", false,
-       [](Command& c, const std::string&) { c.settings.request_log = false; }},
-      {"--email", nullptr, true, [](Command& c, const std::string& v) { c.email = v; }},
-      {"--id", nullptr, true, [](Command& c, const std::string& v) { c.key_id = v; }},
-      {"--role", nullptr, true, [](Command& c, const std::string& v) { c.role = v; }},
-      {"--first-name", nullptr, true, [](Command& c, const std::string& v) { c.first_name = v; }},
-      {"--last-name", nullptr, true, [](Command& c, const std::string& v) { c.last_name = v; }},
-      {"--label", nullptr, true, [](Command& c, const std::string& v) { c.label = v; }},
-  };
+  static const std::
+      vector<Flag>
+          kFlags =
+              {
+                  {"--listen", "PELORIN_LISTEN", true,
+                   [](Command& c, const std::string& v) { set_listen(c.settings, v); }},
+                  {"--data", "PELORIN_DATA", true,
+                   [](Command& c, const std::string& v) { c.settings.data_dir = v; }},
+                  {"--database", "PELORIN_DATABASE", true,
+                   [](Command& c, const std::string& v) { c.settings.database_url = v; }},
+                  {"--public-origin", "PELORIN_PUBLIC_ORIGIN", true,
+                   [](Command& c, const std::string& v) {
+                     c.settings.public_origins.push_back(v);
+                   }},
+                  {"--host-origin", "PELORIN_HOST_ORIGIN", true,
+                   [](Command& c, const std::string& v) { c.settings.host_origin = v; }},
+                  {"--smtp-url", "PELORIN_SMTP_URL", true,
+                   [](Command& c, const std::string& v) { c.settings.smtp_url = v; }},
+                  {"--smtp-user", "PELORIN_SMTP_USER", true,
+                   [](Command& c, const std::string& v) { c.settings.smtp_user = v; }},
+                  {"--mail-from", "PELORIN_MAIL_FROM", true,
+                   [](Command& c, const std::string& v) { c.settings.mail_from = v; }},
+                  {"--mail-dir", "PELORIN_MAIL_DIR", true,
+                   [](Command& c, const std::string& v) { c.settings.mail_dir = v; }},
+                  {"--ui", "PELORIN_UI", true,
+                   [](Command& c, const std::string& v) { c.settings.ui_dir = v; }},
+                  {"--assets", "PELORIN_ASSETS", true,
+                   [](Command& c, const std::string& v) { c.settings.assets_dir = v; }},
+                  {"--sword-library", "PELORIN_SWORD_LIBRARY", true,
+                   [](Command& c, const std::string& v) { c.settings.sword_library = v; }},
+                  {"--scripture-en-module", "PELORIN_SCRIPTURE_EN_MODULE", true,
+                   [](Command& c, const std::string& v) { c.settings.scripture_en_module = v; }},
+                  {"--scripture-zh-module", "PELORIN_SCRIPTURE_ZH_MODULE", true,
+                   [](Command& c, const std::string& v) { c.settings.scripture_zh_module = v; }},
+                  {"--time-zone", "PELORIN_TIME_ZONE", true,
+                   [](Command& c, const std::string& v) { c.settings.time_zone = v; }},
+                  {"--drive-key-file", "PELORIN_DRIVE_KEY_FILE", true,
+                   [](Command& c, const std::string& v) { c.settings.drive_key_file = v; }},
+                  {"--drive-api-base", "PELORIN_DRIVE_API_BASE", true,
+                   [](Command& c, const std::string& v) { c.settings.drive_api_base = v; }},
+                  {"--youtube-api-key", "PELORIN_YOUTUBE_API_KEY", true,
+                   [](Command& c, const std::string& v) { c.settings.youtube_api_key = v; }},
+                  {"--youtube-oauth-client-id", "PELORIN_YOUTUBE_OAUTH_CLIENT_ID", true,
+                   [](Command& c, const std::string& v) {
+                     c.settings.youtube_oauth_client_id = v;
+                   }},
+                  {"--youtube-oauth-redirect-uri", "PELORIN_YOUTUBE_OAUTH_REDIRECT_URI", true,
+                   [](Command& c, const std::string& v) {
+                     c.settings.youtube_oauth_redirect_uri = v;
+                   }},
+                  {"--youtube-data-api-base", "PELORIN_YOUTUBE_DATA_API_BASE", true,
+                   [](Command& c, const std::string& v) { c.settings.youtube_data_api_base = v; }},
+                  {"--youtube-image-base", "PELORIN_YOUTUBE_IMAGE_BASE", true,
+                   [](Command& c, const std::string& v) { c.settings.youtube_image_base = v; }},
+                  {"--youtube-oauth-authorize-url", "PELORIN_YOUTUBE_OAUTH_AUTHORIZE_URL", true,
+                   [](Command& c, const std::string& v) {
+                     c.settings.youtube_oauth_authorize_url = v;
+                   }},
+                  {"--youtube-oauth-token-url", "PELORIN_YOUTUBE_OAUTH_TOKEN_URL", true,
+                   [](Command& c, const std::string& v) {
+                     c.settings.youtube_oauth_token_url = v;
+                   }},
+                  {"--youtube-watch-base", "PELORIN_YOUTUBE_WATCH_BASE", true,
+                   [](Command& c, const std::string& v) { c.settings.youtube_watch_base = v; }},
+                  {"--youtube-player-script", "PELORIN_YOUTUBE_PLAYER_SCRIPT", true,
+                   [](Command& c, const std::string& v) { c.settings.youtube_player_script = v; }},
+                  {"--youtube-daily-quota", "PELORIN_YOUTUBE_DAILY_QUOTA", true,
+                   [](Command& c, const std::string& v) {
+                     c.settings.youtube_daily_quota = positive_number("--youtube-daily-quota", v);
+                   }},
+                  {"--youtube-timeout", "PELORIN_YOUTUBE_TIMEOUT", true,
+                   [](Command& c, const std::string& v) {
+                     c.settings.youtube_timeout_ms = static_cast<long>(
+                         std::max<std::int64_t>(1, positive_number("--youtube-timeout", v)));
+                   }},
+                  {"--ytdlp", "PELORIN_YTDLP", true,
+                   [](Command& c, const std::string& v) { c.settings.ytdlp_path = v; }},
+                  {"--ffmpeg", "PELORIN_FFMPEG", true,
+                   [](Command& c, const std::string& v) { c.settings.ffmpeg_path = v; }},
+                  {"--access-token-ttl", "PELORIN_ACCESS_TOKEN_TTL", true,
+                   [](Command& c, const std::string& v) {
+                     c.settings.access_token_ttl_s =
+                         std::max<std::int64_t>(1, positive_number("--access-token-ttl", v));
+                   }},
+                  {"--rate-limit-address", "PELORIN_RATE_LIMIT_ADDRESS", true,
+                   [](Command& c, const std::string& v) {
+                     c.settings.rate_limit_address =
+                         static_cast<int>(positive_number("--rate-limit-address", v));
+                   }},
+                  {"--rate-limit-email", "PELORIN_RATE_LIMIT_EMAIL", true,
+                   [](Command& c, const std::string& v) {
+                     c.settings.rate_limit_email =
+                         static_cast<int>(positive_number("--rate-limit-email", v));
+                   }},
+                  {"--threads", "PELORIN_THREADS", true,
+                   [](Command& c, const std::string& v) {
+                     c.settings.threads = static_cast<unsigned>(positive_number("--threads", v));
+                   }},
+                  {"--workers", "PELORIN_WORKERS", true,
+                   [](Command& c, const std::string& v) {
+                     c.settings.workers = static_cast<unsigned>(
+                         std::max<std::int64_t>(1, positive_number("--workers", v)));
+                   }},
+                  {"--queue", "PELORIN_QUEUE", true,
+                   [](Command& c, const std::string& v) {
+                     c.settings.queue = static_cast<unsigned>(positive_number("--queue", v));
+                   }},
+                  {"--max-connections", "PELORIN_MAX_CONNECTIONS", true,
+                   [](Command& c, const std::string& v) {
+                     c.settings.max_connections =
+                         static_cast<std::size_t>(positive_number("--max-connections", v));
+                   }},
+                  {"--trusted-proxy", "PELORIN_TRUSTED_PROXY", true,
+                   [](Command& c, const std::string& v) {
+                     c.settings.trusted_proxies.push_back(v);
+                   }},
+                  {"--durability", "PELORIN_DURABILITY", true,
+                   [](Command& c, const std::string& v) {
+                     if (v != "full" && v != "normal")
+                       throw std::invalid_argument("--durability is full or normal, got \"" + v +
+                                                   "\"");
+                     c.settings.durability = v;
+                   }},
+                  {"--no-request-log", "PELORIN_NO_REQUEST_LOG", false,
+                   [](Command& c, const std::string&) { c.settings.request_log = false; }},
+                  {"--email", nullptr, true, [](Command& c, const std::string& v) { c.email = v; }},
+                  {"--id", nullptr, true, [](Command& c, const std::string& v) { c.key_id = v; }},
+                  {"--role", nullptr, true, [](Command& c, const std::string& v) { c.role = v; }},
+                  {"--first-name", nullptr, true,
+                   [](Command& c, const std::string& v) { c.first_name = v; }},
+                  {"--last-name", nullptr, true,
+                   [](Command& c, const std::string& v) { c.last_name = v; }},
+                  {"--label", nullptr, true, [](Command& c, const std::string& v) { c.label = v; }},
+              };
   return kFlags;
 }
 

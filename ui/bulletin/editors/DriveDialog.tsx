@@ -58,9 +58,7 @@ export function DriveDialog({ browse, account, busy, onAccount, onConfirm, onClo
         setItems(answer.items);
         if (answer.serviceAccountEmail) onAccount(answer.serviceAccountEmail);
         // A selection survives a reload only while it is still listed as a spreadsheet.
-        setSelected((s) =>
-          answer.items.some((i) => i.id === s && driveKind(i) === 'spreadsheet') ? s : null,
-        );
+        setSelected((s) => (answer.items.some((i) => i.id === s && driveKind(i) === 'spreadsheet') ? s : null));
       },
       (e: unknown) => {
         if (!current) return;

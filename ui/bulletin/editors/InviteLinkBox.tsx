@@ -19,7 +19,13 @@ const TEXTS = {
   },
 } as const;
 
-export function InviteLinkBox({ editing, section }: { readonly editing: BulletinEditing; readonly section: InvitedSection }) {
+export function InviteLinkBox({
+  editing,
+  section,
+}: {
+  readonly editing: BulletinEditing;
+  readonly section: InvitedSection;
+}) {
   const t = useTranslate();
   const link = useInviteLink(editing.record.id, section);
   if (!link) return null;
@@ -36,7 +42,13 @@ export function InviteLinkBox({ editing, section }: { readonly editing: Bulletin
   return (
     <div className="field invite-link" data-testid={`invite-link-${section}`}>
       <span className="field-label">{t(texts.label)}</span>
-      <input type="text" readOnly value={link.url} data-testid="invite-link-url" onFocus={(event) => event.target.select()} />
+      <input
+        type="text"
+        readOnly
+        value={link.url}
+        data-testid="invite-link-url"
+        onFocus={(event) => event.target.select()}
+      />
       <div className="editor-actions">
         <button type="button" className="button" onClick={() => void openExternal(getHost(), link.url)}>
           {t(texts.open)}

@@ -163,10 +163,20 @@ export function MessageEditor({ editing }: Props) {
               data-testid="message-files-input"
               onChange={(event) => void upload(Array.from(event.target.files ?? []))}
             />
-            <button type="button" className="button button--primary" disabled={busy !== null} onClick={() => picker.current?.click()}>
+            <button
+              type="button"
+              className="button button--primary"
+              disabled={busy !== null}
+              onClick={() => picker.current?.click()}
+            >
               {busy === 'upload' ? t('bulletin.messageAttachmentsUploading') : t('bulletin.messageAttachmentsUpload')}
             </button>
-            <button type="button" className="button" disabled={busy !== null} onClick={() => editing.editSlides?.('message')}>
+            <button
+              type="button"
+              className="button"
+              disabled={busy !== null}
+              onClick={() => editing.editSlides?.('message')}
+            >
               {t('bulletin.editSlides')}
             </button>
             {appended && (

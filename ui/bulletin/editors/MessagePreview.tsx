@@ -48,7 +48,11 @@ function SlideCard({ slide, total }: { readonly slide: SlideEntry; readonly tota
   const picture = slide.imageUrls[0];
   return (
     <figure className="message-slide" data-testid="message-slide">
-      {picture ? <img src={picture} alt="" /> : <div className="message-slide__text">{(lines.length ? lines : [slide.title]).join('\n')}</div>}
+      {picture ? (
+        <img src={picture} alt="" />
+      ) : (
+        <div className="message-slide__text">{(lines.length ? lines : [slide.title]).join('\n')}</div>
+      )}
       {picture && lines.length > 0 && (
         <ul className="message-slide__lines">
           {lines.map((line, i) => (

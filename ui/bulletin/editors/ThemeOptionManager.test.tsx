@@ -57,7 +57,9 @@ describe('template manager', { timeout: 30_000 }, () => {
     fireEvent.change(screen.getByTestId('theme-option-pick'), { target: { value: 'easter' } });
     const file = new File(['x'], 'easter.pptx');
     fireEvent.change(screen.getByTestId('theme-option-replace-file'), { target: { files: [file] } });
-    await waitFor(() => expect(screen.getByText('“Easter” updated. Every week that picks it will use the new version.')).toBeTruthy());
+    await waitFor(() =>
+      expect(screen.getByText('“Easter” updated. Every week that picks it will use the new version.')).toBeTruthy(),
+    );
     expect(calls).toEqual(['replace easter']);
     expect(ws.record()).toBe(before);
   });

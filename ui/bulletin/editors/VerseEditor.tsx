@@ -63,10 +63,22 @@ export function VerseEditor({ editing }: Props) {
         />
       </label>
       <div className="editor-actions">
-        <button type="button" className="button button--primary" data-testid="verse-send" disabled={noEmail || sending} onClick={() => void send()}>
+        <button
+          type="button"
+          className="button button--primary"
+          data-testid="verse-send"
+          disabled={noEmail || sending}
+          onClick={() => void send()}
+        >
           {sending ? t('bulletin.pastorInviteSending') : t('bulletin.versePastorInviteSendNow')}
         </button>
-        <button type="button" className="button" data-testid="verse-clear" disabled={noEmail || sending} onClick={() => void clearVerseEmail(editing, t)}>
+        <button
+          type="button"
+          className="button"
+          data-testid="verse-clear"
+          disabled={noEmail || sending}
+          onClick={() => void clearVerseEmail(editing, t)}
+        >
           {t('bulletin.versePastorEmailClear')}
         </button>
       </div>

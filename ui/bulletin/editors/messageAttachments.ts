@@ -11,7 +11,8 @@ import {
 
 /** The record an attachment answer stands for: its two section members win over the record's. */
 export function recordOfAnswer(answer: AttachmentAnswer, fallback: unknown): unknown {
-  const bulletin = answer.bulletin && typeof answer.bulletin === 'object' ? (answer.bulletin as Record<string, unknown>) : null;
+  const bulletin =
+    answer.bulletin && typeof answer.bulletin === 'object' ? (answer.bulletin as Record<string, unknown>) : null;
   const base = bulletin ?? (fallback as Record<string, unknown>);
   return {
     ...base,

@@ -34,14 +34,18 @@ describe('uploadInSequence', () => {
   it('sends one file at a time, each step getting the previous answer', async () => {
     const seen: string[] = [];
     let running = 0;
-    const result = await uploadInSequence([file('1.pdf'), file('2.pdf'), file('3.pdf')], 'start', async (f, previous) => {
-      running += 1;
-      expect(running).toBe(1);
-      seen.push(`${previous}>${f.name}`);
-      await Promise.resolve();
-      running -= 1;
-      return f.name;
-    });
+    const result = await uploadInSequence(
+      [file('1.pdf'), file('2.pdf'), file('3.pdf')],
+      'start',
+      async (f, previous) => {
+        running += 1;
+        expect(running).toBe(1);
+        seen.push(`${previous}>${f.name}`);
+        await Promise.resolve();
+        running -= 1;
+        return f.name;
+      },
+    );
     expect(seen).toEqual(['start>1.pdf', '1.pdf>2.pdf', '2.pdf>3.pdf']);
     expect(result).toBe('3.pdf');
   });
@@ -51,7 +55,9 @@ describe('uploadInSequence', () => {
       if (f.name === '2.pdf') throw new Error('upload_failed');
       return f.name;
     });
-    await expect(uploadInSequence([file('1.pdf'), file('2.pdf'), file('3.pdf')], '', step)).rejects.toThrow('upload_failed');
+    await expect(uploadInSequence([file('1.pdf'), file('2.pdf'), file('3.pdf')], '', step)).rejects.toThrow(
+      'upload_failed',
+    );
     expect(step.mock.calls.map(([f]) => f.name)).toEqual(['1.pdf', '2.pdf']);
   });
 });
@@ -72,7 +78,13 @@ describe('answers', () => {
   });
 
   it('repairs an invitation view at the boundary', () => {
-    expect(invitationViewOf({ sectionId: 'message', attachments: [{ blobId: 'a', fileName: 'a.pdf' }, { fileName: 'no id' }, 3], pptxBlobId: 'p' })).toEqual({
+    expect(
+      invitationViewOf({
+        sectionId: 'message',
+        attachments: [{ blobId: 'a', fileName: 'a.pdf' }, { fileName: 'no id' }, 3],
+        pptxBlobId: 'p',
+      }),
+    ).toEqual({
       sectionId: 'message',
       serviceDate: '',
       verseOfWeek: '',

@@ -4,7 +4,18 @@
 import { apiBaseUrl, backendRequest, guestRequest, readJson } from '../../api';
 
 export const ATTACHMENT_EXTENSIONS = [
-  'pptx', 'ppt', 'doc', 'docx', 'pdf', 'txt', 'jpg', 'jpeg', 'png', 'gif', 'webp', 'bmp',
+  'pptx',
+  'ppt',
+  'doc',
+  'docx',
+  'pdf',
+  'txt',
+  'jpg',
+  'jpeg',
+  'png',
+  'gif',
+  'webp',
+  'bmp',
 ] as const;
 
 const ATTACHMENT_TYPES = [
@@ -84,7 +95,11 @@ export interface AttachmentAnswer {
   sectionPptxOverrides?: unknown;
 }
 
-export async function uploadSectionAttachment(bulletinId: string, sectionId: string, file: File): Promise<AttachmentAnswer> {
+export async function uploadSectionAttachment(
+  bulletinId: string,
+  sectionId: string,
+  file: File,
+): Promise<AttachmentAnswer> {
   const response = await backendRequest(`/v1/bulletins/${enc(bulletinId)}/sections/${enc(sectionId)}/attachments`, {
     method: 'POST',
     body: fileForm(file),
@@ -92,7 +107,11 @@ export async function uploadSectionAttachment(bulletinId: string, sectionId: str
   return (await readJson<AttachmentAnswer | null>(response)) ?? {};
 }
 
-export async function deleteSectionAttachment(bulletinId: string, sectionId: string, blobId: string): Promise<AttachmentAnswer> {
+export async function deleteSectionAttachment(
+  bulletinId: string,
+  sectionId: string,
+  blobId: string,
+): Promise<AttachmentAnswer> {
   const response = await backendRequest(
     `/v1/bulletins/${enc(bulletinId)}/sections/${enc(sectionId)}/attachments/${enc(blobId)}`,
     { method: 'DELETE' },
@@ -124,7 +143,10 @@ export function invitationViewOf(raw: unknown): InvitationView {
     serviceDate: text(r.serviceDate),
     verseOfWeek: text(r.verseOfWeek),
     attachments: list
-      .filter((a): a is Record<string, unknown> => !!a && typeof a === 'object' && text((a as { blobId?: unknown }).blobId) !== '')
+      .filter(
+        (a): a is Record<string, unknown> =>
+          !!a && typeof a === 'object' && text((a as { blobId?: unknown }).blobId) !== '',
+      )
       .map((a) => ({ blobId: text(a.blobId), fileName: text(a.fileName) })),
     pptxBlobId: text(r.pptxBlobId),
     hasPptxOverride: r.hasPptxOverride === true || text(r.pptxBlobId) !== '',

@@ -78,7 +78,9 @@ export function MessageForm({
           {view.attachments.map((a) => (
             <li key={a.blobId} className="invite-file">
               <span className="invite-file__name">{a.fileName}</span>
-              {a.blobId === view.pptxBlobId && <span className="invite-badge">{t('bulletin.messageAttachmentSlideBadge')}</span>}
+              {a.blobId === view.pptxBlobId && (
+                <span className="invite-badge">{t('bulletin.messageAttachmentSlideBadge')}</span>
+              )}
               <a className="button button--quiet" href={inviteFileUrl(token, a.blobId)} download={a.fileName}>
                 {t('bulletin.messageAttachmentDownload')}
               </a>
@@ -88,7 +90,9 @@ export function MessageForm({
                 disabled={uploading || deleting !== null}
                 onClick={() => void remove(a.blobId)}
               >
-                {deleting === a.blobId ? t('bulletin.messageAttachmentDeleting') : t('bulletin.messageAttachmentDelete')}
+                {deleting === a.blobId
+                  ? t('bulletin.messageAttachmentDeleting')
+                  : t('bulletin.messageAttachmentDelete')}
               </button>
             </li>
           ))}

@@ -18,7 +18,13 @@ export function VerseInviteScreen({ token }: InviteScreenProps) {
   return (
     <InviteCard title={t('bulletin.versePastorInviteLandingTitle')} cross state={state}>
       {(view) => (
-        <VerseForm token={token} view={view} rows={8} hintKey="bulletin.versePastorInviteLandingSlideHint" reload={reload} />
+        <VerseForm
+          token={token}
+          view={view}
+          rows={8}
+          hintKey="bulletin.versePastorInviteLandingSlideHint"
+          reload={reload}
+        />
       )}
     </InviteCard>
   );
@@ -46,7 +52,13 @@ export function SectionInviteScreen({ token }: InviteScreenProps) {
     >
       {(view) =>
         isVerse(view.sectionId) ? (
-          <VerseForm token={token} view={view} rows={6} hintKey="bulletin.pastorInviteLandingRevisitHint" reload={reload} />
+          <VerseForm
+            token={token}
+            view={view}
+            rows={6}
+            hintKey="bulletin.pastorInviteLandingRevisitHint"
+            reload={reload}
+          />
         ) : (
           <PresentationForm token={token} view={view} reload={reload} />
         )

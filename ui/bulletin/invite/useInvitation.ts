@@ -6,9 +6,7 @@ import { useTranslate, type MessageKey } from '../../i18n';
 import { readInvitation, type InvitationView } from '../editors';
 
 export type InvitationState =
-  | { kind: 'loading' }
-  | { kind: 'error'; message: string }
-  | { kind: 'ready'; view: InvitationView };
+  { kind: 'loading' } | { kind: 'error'; message: string } | { kind: 'ready'; view: InvitationView };
 
 /** The text of a failed action, with the action's own default code. */
 export function useFailureText() {

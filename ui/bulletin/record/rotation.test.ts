@@ -56,7 +56,12 @@ describe('roster lookup and apply', () => {
     [
       'a date without its own week fills only next Sunday',
       '2026-09-20',
-      { serviceRosterNextDate: '9/27', serviceRosterChair: 'B', serviceRosterUsher: 'B-usher', serviceRosterCleanNames: 'b1\nb2' },
+      {
+        serviceRosterNextDate: '9/27',
+        serviceRosterChair: 'B',
+        serviceRosterUsher: 'B-usher',
+        serviceRosterCleanNames: 'b1\nb2',
+      },
     ],
     ['after the last week only the next date is set', '2027-01-10', { serviceRosterNextDate: '1/17' }],
     [
@@ -102,7 +107,12 @@ describe('roster lookup and apply', () => {
     expect(jan).toMatchObject({ chair: 'Edited', worship: 'W', usher: 'U', cleaning: 'x\ny' });
     expect(list[1]?.weeks.find((w) => w.date === '2026-12-27')?.cleaning).toBe('d-new');
     // A week no schedule holds is added to the first one, in date order.
-    writeRosterEdit(list, { ...jan!, serviceDate: '2026-09-20', serviceRosterText: 'new', serviceRosterNextDate: '' } as never);
+    writeRosterEdit(list, {
+      ...jan!,
+      serviceDate: '2026-09-20',
+      serviceRosterText: 'new',
+      serviceRosterNextDate: '',
+    } as never);
     expect(list[0]?.weeks.map((w) => w.date)).toEqual(['2026-09-13', '2026-09-20', '2026-09-27']);
   });
 
@@ -126,14 +136,17 @@ describe('the roster in the record', () => {
 
   it('fills defaults merging an honorific the schedule adds and keeping a different name', () => {
     // A draft's values over a loaded record get the defaults only, not the roster itself.
-    const draft = (chair: string) => ({ ...restoreRecordShape({ serviceDate: '2026-09-27' }), serviceRosterChair: chair });
+    const draft = (chair: string) => ({
+      ...restoreRecordShape({ serviceDate: '2026-09-27' }),
+      serviceRosterChair: chair,
+    });
     expect(applyRecordDefaults(draft('C'), { roster }).serviceRosterChair).toBe('C 弟兄');
     expect(applyRecordDefaults(draft('張三'), { roster }).serviceRosterChair).toBe('張三');
     expect(applyRecordDefaults(draft(''), { roster }).serviceRosterChair).toBe('C 弟兄');
     // Loading applies the schedule's week as it is.
-    expect(normaliseRecordOnLoad({ serviceDate: '2026-09-27', serviceRosterChair: '張三' }, { roster }).serviceRosterChair).toBe(
-      'C 弟兄',
-    );
+    expect(
+      normaliseRecordOnLoad({ serviceDate: '2026-09-27', serviceRosterChair: '張三' }, { roster }).serviceRosterChair,
+    ).toBe('C 弟兄');
   });
 
   it('drops the roster replacement when a new date brings other names, and keeps it when none change', () => {

@@ -7,8 +7,26 @@ const schedule = (chair: string): RotationSchedule[] => [
     source: 'r',
     quarter: { year: 2026, startMonth: 10, endMonth: 12 },
     weeks: [
-      { date: '2026-12-13', chair: 'A', usher: '', scripture: '', communionOrTestimony: '', worship: '', sound: '', cleaning: 'a' },
-      { date: '2026-12-20', chair, usher: '', scripture: '', communionOrTestimony: '', worship: '', sound: '', cleaning: 'b' },
+      {
+        date: '2026-12-13',
+        chair: 'A',
+        usher: '',
+        scripture: '',
+        communionOrTestimony: '',
+        worship: '',
+        sound: '',
+        cleaning: 'a',
+      },
+      {
+        date: '2026-12-20',
+        chair,
+        usher: '',
+        scripture: '',
+        communionOrTestimony: '',
+        worship: '',
+        sound: '',
+        cleaning: 'b',
+      },
     ],
   },
 ];

@@ -26,7 +26,13 @@ export interface DriveStatus {
   serviceAccountEmail?: string;
   rotationFileId?: string;
   lastError?: string | null;
-  rotation?: { fileId?: string; name?: string; lastSyncedAt?: string | null; lastError?: string | null; lastErrorDetail?: string };
+  rotation?: {
+    fileId?: string;
+    name?: string;
+    lastSyncedAt?: string | null;
+    lastError?: string | null;
+    lastErrorDetail?: string;
+  };
   birthday?: { lastSyncedAt?: string | null };
 }
 

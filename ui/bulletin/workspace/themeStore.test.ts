@@ -36,7 +36,9 @@ describe('theme store', () => {
 
   it('keeps what it had when a load fails', async () => {
     let fail = false;
-    const store = new ThemeStore(() => (fail ? Promise.reject(new Error('network_error')) : Promise.resolve(catalogue)));
+    const store = new ThemeStore(() =>
+      fail ? Promise.reject(new Error('network_error')) : Promise.resolve(catalogue),
+    );
     expect(store.templates()).toBeNull();
     await store.load();
     fail = true;
@@ -72,7 +74,11 @@ describe('derived blob ids', () => {
   });
 
   it('takes the edited template at once on choosing, and leaves the ids alone before the store loads', () => {
-    const record = normaliseRecordOnLoad({ id: 'b', serviceDate: '2026-12-20', holidayCelebrationBlobId: 'from-service' });
+    const record = normaliseRecordOnLoad({
+      id: 'b',
+      serviceDate: '2026-12-20',
+      holidayCelebrationBlobId: 'from-service',
+    });
     expect(setField(record, 'holidayCelebration', 'christmas', { themeTemplates: map }).holidayCelebrationBlobId).toBe(
       'edited-xmas',
     );
@@ -87,7 +93,10 @@ describe('template manager rules', () => {
     const deps: ThemeActionDeps = {
       store,
       requests: {
-        add: async (kind, title, blobId) => (sent.push(['add', kind, title, blobId]), { option: { key: 'custom_new001', kind, title, blobId } }),
+        add: async (kind, title, blobId) => (
+          sent.push(['add', kind, title, blobId]),
+          { option: { key: 'custom_new001', kind, title, blobId } }
+        ),
         rename: async (...a) => void sent.push(['rename', ...a]),
         remove: async (...a) => void sent.push(['remove', ...a]),
         setTemplate: async (...a) => void sent.push(['put', ...a]),
@@ -136,7 +145,9 @@ describe('template manager rules', () => {
 
   it('caches built-in templates per key but not a failure', async () => {
     let calls = 0;
-    const fetch = builtInTemplateCache(async (key) => (calls++, key === 'easter' && calls > 1 ? new Uint8Array([9]) : null));
+    const fetch = builtInTemplateCache(
+      async (key) => (calls++, key === 'easter' && calls > 1 ? new Uint8Array([9]) : null),
+    );
     expect(await fetch('easter')).toBeNull();
     expect(await fetch('easter')).toEqual(new Uint8Array([9]));
     expect(await fetch('easter')).toEqual(new Uint8Array([9]));

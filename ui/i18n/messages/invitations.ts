@@ -41,12 +41,10 @@ export default defineMessages({
       messageAttachmentDeleted: 'Attachment deleted.',
       messageAttachmentsUpload: 'Upload attachments',
       messageAttachmentsUploading: 'Uploading…',
-      messageAttachmentInvalidType:
-        'Unsupported file type. Please upload PPT, Word, PDF, TXT, or a common image.',
+      messageAttachmentInvalidType: 'Unsupported file type. Please upload PPT, Word, PDF, TXT, or a common image.',
       editSlidesAppendedHint: 'Uploaded slides are appended after the message slide.',
       messagePastorInviteTitle: 'Invite pastor to upload files',
-      pastorInviteSectionIntro:
-        'Send the preacher a link by e-mail to upload slides and handouts without signing in.',
+      pastorInviteSectionIntro: 'Send the preacher a link by e-mail to upload slides and handouts without signing in.',
       pastorInviteSendNow: 'Send email now',
       pastorInviteScheduleHint:
         'While an address is set, the link is also mailed every Saturday at 9:00 AM until the service.',
@@ -74,7 +72,8 @@ export default defineMessages({
       pastorInviteLandingHasOverride: 'A presentation has been uploaded.',
       pastorInviteLandingUploadedAt: 'Uploaded: {time}',
       pastorInviteLandingDownload: 'Download current PPT',
-      pastorInviteLandingNoFileYet: 'No file uploaded yet. After you upload, you can return via this link to change it.',
+      pastorInviteLandingNoFileYet:
+        'No file uploaded yet. After you upload, you can return via this link to change it.',
       pastorInviteLandingChooseFiles: 'Choose files (multiple)',
       pastorInviteLandingSelectedCount: '{count} file(s) selected',
       pastorInviteLandingUploadFiles: 'Upload files',

@@ -18,8 +18,7 @@ export default defineMessages({
       themeOptionStateModified: 'Using an edited version.',
       themeOptionStateOriginal: 'Using the original version.',
       themeOptionDownload: 'Download',
-      themeOptionNoFile:
-        'This template has no PPT file yet; it uses a generated slide. Upload a PPT to replace it.',
+      themeOptionNoFile: 'This template has no PPT file yet; it uses a generated slide. Upload a PPT to replace it.',
       themeOptionReplace: 'Replace with PPT',
       themeOptionWorking: 'Working…',
       themeOptionReplaced: '“{name}” updated. Every week that picks it will use the new version.',
