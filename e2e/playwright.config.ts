@@ -13,7 +13,7 @@ export default defineConfig({
   reporter: [['list']],
   outputDir: 'test-results',
   // References are drawn by our own pinned Chromium, so one file per slide serves every run.
-  snapshotPathTemplate: '{snapshotDir}/{testFileDir}/{testFileName}-snapshots/{arg}{ext}',
+  snapshotPathTemplate: '{snapshotDir}/{testFileDir}/slide-snapshots/{arg}{ext}',
   use: {
     browserName: 'chromium',
     headless: true,

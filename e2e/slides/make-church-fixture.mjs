@@ -34,7 +34,7 @@ try {
     CHURCH_SLIDES.forEach(({ name }, i) => {
       const page = String(positions[i]);
       execFileSync('pdftoppm', ['-png', '-f', page, '-l', page, '-singlefile', '-scale-to-x', '960', '-scale-to-y', '-1', join(work, 'church.pdf'), join(work, name)]);
-      renameSync(join(work, `${name}.png`), join(here, '../tests/slides.spec.ts-snapshots', `church-${name}-office.png`));
+      renameSync(join(work, `${name}.png`), join(here, '../tests/slide-snapshots', `church-${name}-office.png`));
     });
   } finally {
     rmSync(work, { recursive: true, force: true });

@@ -11,7 +11,7 @@ import { deflateSync } from 'node:zlib';
 import { SAMPLE_SLIDES } from './sample-slides.mjs';
 
 const here = new URL('.', import.meta.url).pathname;
-const snapshots = join(here, '../tests/slides.spec.ts-snapshots');
+const snapshots = join(here, '../tests/slide-snapshots');
 
 /** A small PNG of four coloured quadrants with a white cross, so a crop shows which part is kept. */
 function quadrants(width, height) {
