@@ -318,6 +318,18 @@ describe('live updates', () => {
     expect(t.service.count('read')).toBe(2);
   });
 
+  it('catches up with a change made before the stream opened, once it opens', async () => {
+    const t = await opened();
+    t.service.records.get(t.id)!.verseOfWeek = 'written before the stream listened';
+    t.service.records.get(t.id)!.updatedAt = '2026-07-13T09:00:05.000Z';
+    t.stream.emit('open');
+    await t.clock.advance(0);
+    expect(t.ws.getState().record?.verseOfWeek).toBe('written before the stream listened');
+    t.stream.emit('open'); // a reconnect with nothing new reads nothing
+    await t.clock.advance(0);
+    expect(t.service.count('read')).toBe(2);
+  });
+
   it('polls every 4000 ms once the stream is unavailable', async () => {
     const t = await opened();
     t.stream.emit('error', '{"error":"realtime_unavailable"}');

@@ -75,6 +75,11 @@ export class LiveUpdates {
       const parsed = parseLiveEvent(event.data, this.bulletinId);
       if (parsed && !this.stopped) this.host.onEvent(parsed);
     });
+    // The stream only carries what happens after it opened: a change made between the workspace's
+    // read and this moment (or while the stream reconnected) is caught up with one version check.
+    stream.addEventListener('open', () => {
+      if (!this.stopped) void this.catchUp();
+    });
     stream.addEventListener('error', (event) => {
       if (this.stopped) return;
       if (typeof event.data === 'string' && event.data.includes('realtime_unavailable')) {
@@ -131,6 +136,17 @@ export class LiveUpdates {
     } finally {
       this.pollRunning = false;
       this.schedule();
+    }
+  }
+
+  private async catchUp(): Promise<void> {
+    try {
+      const { updatedAt } = await this.host.version(this.bulletinId);
+      // The workspace ignores an update stamp it already holds.
+      if (!this.stopped && typeof updatedAt === 'string' && updatedAt)
+        this.host.onEvent({ type: 'updated', bulletinId: this.bulletinId, updatedAt });
+    } catch {
+      // Events and, after an error, polling carry on without it.
     }
   }
 
