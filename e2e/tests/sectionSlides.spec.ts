@@ -5,7 +5,7 @@ import type { Page } from "@playwright/test";
 import { join } from "node:path";
 import { test, expect, type Service } from "../support/fixtures";
 import { repoRoot } from "../support/service";
-import { sectionAction, shot } from "./editors/driver";
+import { sectionAction, shot, stepperRow } from "./editors/driver";
 import { adminWithBulletins, api } from "./workspace/driver";
 
 test.beforeEach(() => test.setTimeout(240_000));
@@ -47,7 +47,10 @@ async function withAnnouncement(
 }
 
 async function openEditor(page: Page, sectionId: string) {
+  // The announcement was written behind the page's back: a reload reads it for certain.
   await page.goto("/#/bulletin");
+  await page.reload();
+  await expect(stepperRow(page, sectionId)).toBeVisible({ timeout: 60_000 });
   await expect(page.locator(".deck-preview__slide")).toBeVisible({
     timeout: 60_000,
   });
