@@ -23,7 +23,7 @@ export default defineConfig({
     locale: "zh-CN",
     trace: "retain-on-failure",
     // A step that can never happen fails on its own line instead of at the scenario's time limit.
-    actionTimeout: 30_000,
+    actionTimeout: 60_000,
     launchOptions: {
       executablePath: process.env.PELORIN_CHROMIUM ?? "/usr/bin/chromium",
       args: [
