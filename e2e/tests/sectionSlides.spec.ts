@@ -200,7 +200,6 @@ test("a save from a second window reaches the main window", async ({
   freshService,
 }) => {
   test.skip(!freshService.real, "needs the real service");
-  test.fixme(true, "the second window's save does not reach the main window in a clean run");
   const { admin, bulletins, page } = await adminWithBulletins(
     browser,
     freshService,
