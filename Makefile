@@ -9,12 +9,14 @@ JOBS ?= 2
 bootstrap:
 	@scripts/bootstrap
 
+# Skipped when ui/dist was built from the same inputs (scripts/build-ui).
 ui: bootstrap
-	npm run build -w ui
+	@scripts/build-ui
 
-# The host compiles the built interface into itself, so the interface comes first.
+# The host compiles the built interface into itself, so the interface comes first. The folder
+# is configured once; after that the build itself re-runs CMake when a CMakeLists.txt changes.
 build: ui
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build

@@ -2,6 +2,8 @@ import { readFileSync } from 'node:fs';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { woff2Only } from './theme/woff2Only';
+import { firstScreen } from './scripts/firstScreen';
+import { precompress } from './scripts/precompress';
 
 // The backend address is fixed at build time; the interface served by the service itself
 // uses its own origin (see ui/api).
@@ -12,7 +14,7 @@ const { version } = JSON.parse(readFileSync(new URL('./package.json', import.met
 };
 
 export default defineConfig({
-  plugins: [react(), woff2Only()],
+  plugins: [react(), woff2Only(), firstScreen(), precompress()],
   base: '/',
   define: {
     __PELORIN_API_BASE__: JSON.stringify(apiBase),

@@ -1,44 +1,40 @@
-// Prints figures only; it asserts no time.
-import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { createServer } from 'node:net';
-import { join } from 'node:path';
-import { gzipSync } from 'node:zlib';
-import { chromium } from '@playwright/test';
+// Start-up of the interface as a browser gets it from the service (figures only; it asserts no
+// time): the initial assets as sent (bytes on the wire with the compression the service chose),
+// and in headless Chromium the time from navigation to a usable sign-in form, to the workspace
+// for a stored session, and to a bare page with one password field served the same way.
+// Needs ui/dist and the service (make build; PELORIN_SERVER names another build).
+import { spawn } from "node:child_process";
+import {
+  cpSync,
+  existsSync,
+  mkdtempSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
+import { request } from "node:http";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { chromium } from "@playwright/test";
 
-const dist = 'ui/dist';
-const RUNS = 5;
+const dist = process.env.PELORIN_UI_DIST ?? "ui/dist";
+const RUNS = Number(process.env.BENCH_RUNS ?? 7);
+const server = process.env.PELORIN_SERVER ?? "build/bin/pelorin-server";
+const BARE = "bench-bare.html";
 
-function initialAssets() {
-  const html = readFileSync(join(dist, 'index.html'), 'utf8');
-  const refs = (pattern) => [...html.matchAll(pattern)].map((m) => m[1]);
-  const js = [
-    ...refs(/<script[^>]+type="module"[^>]+src="([^"]+)"/g),
-    ...refs(/<link[^>]+rel="modulepreload"[^>]+href="([^"]+)"/g),
-  ];
-  const css = refs(/<link[^>]+rel="stylesheet"[^>]+href="([^"]+)"/g);
-  return { js, css, html };
+if (!existsSync(join(dist, "index.html")) || !existsSync(server)) {
+  console.error(
+    `bench/ui-frame: needs ${dist}/index.html and ${server}; run make build first`,
+  );
+  process.exit(1);
 }
-
-function sizeOf(paths) {
-  let bytes = 0;
-  let gzip = 0;
-  for (const path of paths) {
-    const content = readFileSync(join(dist, path));
-    bytes += content.length;
-    gzip += gzipSync(content, { level: 9 }).length;
-  }
-  return { bytes, gzip };
-}
-
-const kb = (n) => `${(n / 1024).toFixed(1)} KiB`;
 
 function freePort() {
   return new Promise((done, fail) => {
     const probe = createServer();
-    probe.once('error', fail);
-    probe.listen(0, '127.0.0.1', () => {
+    probe.once("error", fail);
+    probe.listen(0, "127.0.0.1", () => {
       const { port } = probe.address();
       probe.close(() => done(port));
     });
@@ -46,7 +42,7 @@ function freePort() {
 }
 
 async function waitFor(url) {
-  for (let i = 0; i < 200; i++) {
+  for (let i = 0; i < 300; i++) {
     try {
       if ((await fetch(url)).ok) return;
     } catch {
@@ -57,21 +53,36 @@ async function waitFor(url) {
   throw new Error(`no answer from ${url}`);
 }
 
-// The interface as a browser gets it: from the real service when it is built, else from a
-// plain static server of ui/dist.
-async function serveInterface() {
+// The service on a copy of ui/dist with the bare page beside it, so both come the same way.
+async function startService() {
   const port = await freePort();
-  const server = process.env.PELORIN_SERVER ?? 'build/bin/pelorin-server';
-  const real = existsSync(server);
-  const data = mkdtempSync(join(tmpdir(), 'pelorin-bench-'));
-  const child = real
-    ? spawn(server, ['serve', '--listen', `127.0.0.1:${port}`, '--data', data, '--ui', dist], { stdio: 'ignore' })
-    : spawn(process.execPath, ['e2e/support/static-server.mjs', dist, `127.0.0.1:${port}`], { stdio: 'ignore' });
+  const data = mkdtempSync(join(tmpdir(), "pelorin-bench-ui-"));
+  const ui = join(data, "ui");
+  cpSync(dist, ui, { recursive: true });
+  writeFileSync(
+    join(ui, BARE),
+    '<!doctype html><html><head><meta charset="utf-8"><title>bare</title></head>' +
+      '<body><form><input type="password" name="password"></form></body></html>',
+  );
+  const child = spawn(
+    server,
+    [
+      "serve",
+      "--listen",
+      `127.0.0.1:${port}`,
+      "--data",
+      data,
+      "--ui",
+      ui,
+      "--no-request-log",
+    ],
+    { stdio: "ignore" },
+  );
   const base = `http://127.0.0.1:${port}`;
-  await waitFor(real ? `${base}/v1/health` : base);
+  await waitFor(`${base}/v1/health`);
   return {
     base,
-    real,
+    data,
     stop: () => {
       child.kill();
       rmSync(data, { recursive: true, force: true });
@@ -79,53 +90,186 @@ async function serveInterface() {
   };
 }
 
-const median = (values) => {
+async function session(service) {
+  const email = "bench@example.org";
+  const password = "bench-password-1";
+  await new Promise((done, fail) => {
+    const add = spawn(server, [
+      "users",
+      "add",
+      "--email",
+      email,
+      "--role",
+      "admin",
+      "--data",
+      service.data,
+    ]);
+    add.stdin.end(`${password}\n`);
+    add.on("exit", (code) =>
+      code === 0 ? done() : fail(new Error(`users add: ${code}`)),
+    );
+  });
+  const answer = await fetch(`${service.base}/v1/auth/login`, {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify({ email, password }),
+  }).then((r) => r.json());
+  await fetch(`${service.base}/v1/bulletins`, {
+    method: "POST",
+    headers: {
+      "content-type": "application/json",
+      authorization: `Bearer ${answer.token}`,
+    },
+    body: JSON.stringify({ serviceDate: "2026-06-14" }),
+  });
+  return answer;
+}
+
+// Bytes on the wire for one file, as a browser asks for it.
+function sent(base, path) {
+  return new Promise((done, fail) => {
+    const req = request(
+      `${base}${path}`,
+      { headers: { "accept-encoding": "gzip, deflate, br" } },
+      (res) => {
+        let bytes = 0;
+        res.on("data", (c) => (bytes += c.length));
+        res.on("end", () =>
+          done({
+            bytes,
+            encoding: res.headers["content-encoding"] ?? "identity",
+          }),
+        );
+      },
+    );
+    req.on("error", fail);
+    req.end();
+  });
+}
+
+const kb = (n) => `${(n / 1024).toFixed(1)} KiB`;
+
+async function initialAssets(base) {
+  const html = readFileSync(join(dist, "index.html"), "utf8");
+  const refs = (pattern) => [...html.matchAll(pattern)].map((m) => m[1]);
+  const groups = {
+    "entry page": ["/"],
+    JavaScript: [
+      ...refs(/<script[^>]+type="module"[^>]+src="([^"]+)"/g),
+      ...refs(/<link[^>]+rel="modulepreload"[^>]+href="([^"]+)"/g),
+    ],
+    CSS: refs(/<link[^>]+rel="stylesheet"[^>]+href="([^"]+)"/g),
+  };
+  for (const [name, paths] of Object.entries(groups)) {
+    let raw = 0;
+    let wire = 0;
+    const encodings = new Set();
+    for (const path of paths) {
+      raw += readFileSync(
+        join(dist, path === "/" ? "index.html" : path),
+      ).length;
+      const got = await sent(base, path);
+      wire += got.bytes;
+      encodings.add(got.encoding);
+    }
+    console.log(
+      `initial ${name}: ${kb(raw)} in ${paths.length} file(s), sent as ${kb(wire)} (${[...encodings].join(", ")})`,
+    );
+  }
+}
+
+// Time after navigation at which `ready` first holds, from inside the page.
+async function timeTo(browser, url, ready, init) {
+  const context = await browser.newContext({
+    viewport: { width: 1280, height: 800 },
+  });
+  if (init) await context.addInitScript(init.script, init.arg);
+  const page = await context.newPage();
+  await page.addInitScript((test) => {
+    const check = new Function(`return (${test})()`);
+    const observer = new MutationObserver(() => {
+      if (window.__readyAt === undefined && check()) {
+        window.__readyAt = performance.now();
+        observer.disconnect();
+      }
+    });
+    observer.observe(document, {
+      subtree: true,
+      childList: true,
+      attributes: true,
+    });
+  }, ready.toString());
+  await page.goto(url);
+  const at = await page.waitForFunction(() => window.__readyAt, undefined, {
+    timeout: 30_000,
+  });
+  const ms = await at.jsonValue();
+  await context.close();
+  return ms;
+}
+
+// Usable: the field is there and the start-up splash no longer covers it.
+const uncovered = () => {
+  const splash = document.getElementById("boot-splash");
+  return !splash || splash.classList.contains("boot-splash--done");
+};
+const signInReady = `() => !!document.querySelector('input[type=password]') && (${uncovered})()`;
+const workspaceReady = `() => !!document.querySelector('.workspace__title') && (${uncovered})()`;
+const bareReady = `() => !!document.querySelector('input[type=password]')`;
+
+function storeSession(answer) {
+  localStorage.setItem("file-service-auth-token", answer.token);
+  localStorage.setItem("file-service-auth-expires", answer.expiresAt);
+  localStorage.setItem("file-service-auth-user", JSON.stringify(answer.user));
+  if (answer.refreshToken)
+    localStorage.setItem("file-service-auth-refresh", answer.refreshToken);
+}
+
+const summary = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
+  const median = sorted[Math.floor(sorted.length / 2)];
+  return `median ${median.toFixed(0)} ms (${sorted[0].toFixed(0)}–${sorted.at(-1).toFixed(0)}) of ${values.length}`;
 };
 
-const { js, css, html } = initialAssets();
-const jsSize = sizeOf(js);
-const cssSize = sizeOf(css);
-console.log(
-  `initial JavaScript: ${jsSize.bytes} bytes (${kb(jsSize.bytes)}), gzip ${jsSize.gzip} bytes (${kb(jsSize.gzip)}) in ${js.length} file(s)`,
-);
-console.log(
-  `initial CSS:        ${cssSize.bytes} bytes (${kb(cssSize.bytes)}), gzip ${cssSize.gzip} bytes (${kb(cssSize.gzip)}) in ${css.length} file(s)`,
-);
-console.log(`entry page:         ${Buffer.byteLength(html)} bytes`);
-
-const service = await serveInterface();
+const service = await startService();
 const browser = await chromium.launch({
-  executablePath: process.env.PELORIN_CHROMIUM ?? '/usr/bin/chromium',
+  executablePath: process.env.PELORIN_CHROMIUM ?? "/usr/bin/chromium",
   args: [
-    '--no-sandbox',
-    '--disable-gpu',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-dev-shm-usage',
+    "--no-sandbox",
+    "--disable-gpu",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-dev-shm-usage",
   ],
 });
 try {
-  const times = [];
-  for (let run = 0; run < RUNS; run++) {
-    const context = await browser.newContext({
-      viewport: { width: 1280, height: 800 },
-    });
-    const page = await context.newPage();
-    await page.goto(`${service.base}/`);
-    const mark = await page.waitForFunction(
-      () => performance.getEntriesByName('pelorin:first-screen')[0]?.startTime,
-      undefined,
-      { timeout: 30_000 },
+  await initialAssets(service.base);
+  const answer = await session(service);
+  const runs = { bare: [], signIn: [], workspace: [] };
+  // One warm-up of each, then the runs interleaved so a change of machine load hits all alike.
+  for (let run = 0; run <= RUNS; run++) {
+    const bare = await timeTo(browser, `${service.base}/${BARE}`, bareReady);
+    const signIn = await timeTo(browser, `${service.base}/`, signInReady);
+    const workspace = await timeTo(
+      browser,
+      `${service.base}/`,
+      workspaceReady,
+      {
+        script: storeSession,
+        arg: answer,
+      },
     );
-    times.push(await mark.jsonValue());
-    await context.close();
+    if (run === 0) continue;
+    runs.bare.push(bare);
+    runs.signIn.push(signIn);
+    runs.workspace.push(workspace);
   }
-  const shown = times.map((t) => t.toFixed(0)).join(', ');
   console.log(
-    `first screen after navigation (${service.real ? 'service' : 'static server'}, signed out): median ${median(times).toFixed(0)} ms of ${RUNS} [${shown}]`,
+    `load average ${(await import("node:os")).loadavg()[0].toFixed(1)}; headless Chromium, from navigation:`,
   );
+  console.log(`  bare page with a password field: ${summary(runs.bare)}`);
+  console.log(`  usable sign-in form:             ${summary(runs.signIn)}`);
+  console.log(`  workspace, stored session:       ${summary(runs.workspace)}`);
 } finally {
   await browser.close();
   service.stop();

@@ -30,6 +30,15 @@ std::string quoted(const std::string& s) {
   return out + "\"";
 }
 
+// The interface build writes Brotli and gzip copies beside its text files for the
+// service to send over the network; the host reads its files from memory and
+// has no use for them.
+bool is_precompressed_copy(const fs::path& p) {
+  const auto ext = p.extension();
+  if (ext != ".br" && ext != ".gz") return false;
+  return fs::is_regular_file(fs::path(p).replace_extension());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,7 +49,7 @@ int main(int argc, char** argv) {
   const fs::path root = argv[1];
   std::vector<std::string> paths;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file())
+    if (entry.is_regular_file() && !is_precompressed_copy(entry.path()))
       paths.push_back("/" + fs::relative(entry.path(), root).generic_string());
   }
   std::sort(paths.begin(), paths.end());  // the host looks files up by binary search

@@ -14,7 +14,12 @@ TEST(EmbeddedFiles, TableListsExactlyTheFilesOfTheFolderWithTheirBytes) {
   const fs::path root = PELORIN_UI_DIST;
   std::set<std::string> on_disk;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
-    if (e.is_regular_file()) on_disk.insert("/" + fs::relative(e.path(), root).generic_string());
+    // The compressed copies beside text files are for the network, not the host.
+    const auto ext = e.path().extension();
+    const bool copy = (ext == ".br" || ext == ".gz") &&
+                      fs::is_regular_file(fs::path(e.path()).replace_extension());
+    if (e.is_regular_file() && !copy)
+      on_disk.insert("/" + fs::relative(e.path(), root).generic_string());
   }
   std::set<std::string> embedded_paths;
   for (const auto& f : embedded::files()) embedded_paths.insert(std::string(f.path));

@@ -1,14 +1,10 @@
 import { readStored, removeStored, writeStored } from '../api';
 import { restoreUser, type User } from '../frame';
+import { SESSION_ENTRIES } from './sessionEntries';
 
 // The session lives in local storage, each entry mirrored in a cookie of the interface's
 // origin so a page served from a real web origin finds it too.
-const ENTRIES = {
-  token: ['file-service-auth-token', 'fs_auth_token'],
-  expires: ['file-service-auth-expires', 'fs_auth_expires'],
-  user: ['file-service-auth-user', 'fs_auth_user'],
-  refresh: ['file-service-auth-refresh', 'fs_auth_refresh'],
-} as const;
+const ENTRIES = SESSION_ENTRIES;
 type Entry = keyof typeof ENTRIES;
 
 const ONE_YEAR_S = 31_536_000;

@@ -1,0 +1,111 @@
+import type { Plugin, Rollup } from 'vite';
+import { SESSION_ENTRIES } from '../account/sessionEntries';
+
+// The first screen's code is a chunk of its own (sign-in without a session, the workspace with
+// one). Left to itself the browser learns of it only once the entry bundle has run, and only
+// then starts fetching it. A short script at the top of the entry page tells which screen is
+// coming from the stored session and asks for that chunk, its imports and its style sheet at
+// once, beside the entry bundle.
+const AUTH_SCREEN = /[\\/]account[\\/]AuthScreen\.tsx$/;
+const WORKSPACE = /[\\/]bulletin[\\/]index\.ts$/;
+
+interface Files {
+  scripts: string[];
+  styles: string[];
+}
+
+function isChunk(item: Rollup.OutputChunk | Rollup.OutputAsset | undefined): item is Rollup.OutputChunk {
+  return item?.type === 'chunk';
+}
+
+// The chunk of `module` with everything it imports statically, less what the entry page
+// already loads.
+function filesOf(bundle: Rollup.OutputBundle, module: RegExp, loaded: Set<string>): Files {
+  const files: Files = { scripts: [], styles: [] };
+  const start = Object.values(bundle).find((item) => isChunk(item) && module.test(item.facadeModuleId ?? ''));
+  if (!isChunk(start)) throw new Error(`first screen: no chunk for ${String(module)}`);
+  const seen = new Set(loaded);
+  const visit = (chunk: Rollup.OutputChunk) => {
+    if (seen.has(chunk.fileName)) return;
+    seen.add(chunk.fileName);
+    files.scripts.push(chunk.fileName);
+    for (const css of chunk.viteMetadata?.importedCss ?? []) files.styles.push(css);
+    for (const name of chunk.imports) {
+      const next = bundle[name];
+      if (isChunk(next)) visit(next);
+    }
+  };
+  visit(start);
+  return files;
+}
+
+function loadedByEntry(bundle: Rollup.OutputBundle, entry: Rollup.OutputChunk): Set<string> {
+  const loaded = new Set<string>();
+  const visit = (chunk: Rollup.OutputChunk) => {
+    if (loaded.has(chunk.fileName)) return;
+    loaded.add(chunk.fileName);
+    for (const name of chunk.imports) {
+      const next = bundle[name];
+      if (isChunk(next)) visit(next);
+    }
+  };
+  visit(entry);
+  return loaded;
+}
+
+// Runs in the page before anything else, so it is plain ES5 with no imports. Only the start
+// address gets the hint: invitation pages and the projector show other screens.
+function script(base: string, auth: Files, workspace: Files): string {
+  const { token, user, refresh } = SESSION_ENTRIES;
+  return `(function () {
+  function stored(entry) {
+    try {
+      if (localStorage.getItem(entry[0])) return true;
+    } catch (e) {}
+    return ('; ' + document.cookie).indexOf('; ' + entry[1] + '=') >= 0;
+  }
+  var path = location.pathname, hash = location.hash;
+  if (path !== '/' && !/\\/index\\.html$/.test(path)) return;
+  var signedIn = (stored(${JSON.stringify(token)}) || stored(${JSON.stringify(refresh)})) && stored(${JSON.stringify(user)});
+  var start = hash === '' || hash === '#' || hash === '#/';
+  var files = null;
+  if (signedIn && (start || /^#\\/bulletin(\\?|$)/.test(hash))) files = ${JSON.stringify(workspace)};
+  else if (!signedIn && (start || hash === '#/login')) files = ${JSON.stringify(auth)};
+  if (!files) return;
+  function hint(rel, name, as) {
+    var link = document.createElement('link');
+    link.rel = rel;
+    link.href = ${JSON.stringify(base)} + name;
+    if (as) link.as = as;
+    if (rel === 'modulepreload') link.crossOrigin = '';
+    document.head.appendChild(link);
+  }
+  for (var i = 0; i < files.scripts.length; i++) hint('modulepreload', files.scripts[i]);
+  for (var j = 0; j < files.styles.length; j++) hint('preload', files.styles[j], 'style');
+})();`;
+}
+
+export function firstScreen(): Plugin {
+  let base = '/';
+  return {
+    name: 'pelorin:first-screen',
+    apply: 'build',
+    configResolved(config) {
+      base = config.base;
+    },
+    transformIndexHtml: {
+      order: 'post',
+      handler(html, context) {
+        const { bundle, chunk } = context;
+        if (!bundle || !chunk) return html;
+        const loaded = loadedByEntry(bundle, chunk);
+        const hints = script(base, filesOf(bundle, AUTH_SCREEN, loaded), filesOf(bundle, WORKSPACE, loaded));
+        // Right after the character set, which must stay within the page's first kilobyte, and
+        // before the style sheet, which an inline script would wait for.
+        const charset = /<meta charset="[^"]*"\s*\/?>/i;
+        if (!charset.test(html)) throw new Error('first screen: index.html has no <meta charset>');
+        return html.replace(charset, (meta) => `${meta}\n    <script>${hints}</script>`);
+      },
+    },
+  };
+}
