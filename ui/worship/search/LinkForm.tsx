@@ -21,6 +21,8 @@ export function LinkForm(props: {
   return (
     <form
       className="stack link-form"
+      // A bare video id or a link without its scheme is fine here: the service reads them all.
+      noValidate
       onSubmit={(event) => {
         event.preventDefault();
         void submit();

@@ -23,6 +23,8 @@ export function TrackCard(props: { readonly item: PlaylistItem; readonly editabl
   return (
     <div className="track-card" data-testid="track-card" data-item={item.id}>
       <div className="track-card__head">
+        {/* The number is the place to grab the row by: the header button takes presses as clicks. */}
+        <span className="track-card__number" aria-hidden="true" />
         <button type="button" className="track-card__toggle" aria-expanded={open} onClick={() => setOpen(!open)}>
           <Thumbnail videoId={item.youtubeVideoId} />
           <span className="track-card__title">{item.title}</span>
