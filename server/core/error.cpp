@@ -59,6 +59,7 @@ constexpr std::array<Row, kErrCount> kTable = {{
     {Err::upload_not_found, {"upload_not_found", 404}},
     {Err::incomplete_upload, {"incomplete_upload", 409}},
     {Err::assemble_failed, {"assemble_failed", 500}},
+    {Err::too_many_uploads, {"too_many_uploads", 429}},
     {Err::unknown_blob_id, {"unknown_blob_id", 404}},
     {Err::invalid_blob_id, {"invalid_blob_id", 400}},
     {Err::preview_conversion_failed, {"preview_conversion_failed", 503}},

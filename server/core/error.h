@@ -55,6 +55,7 @@ enum class Err {
   upload_not_found,
   incomplete_upload,
   assemble_failed,
+  too_many_uploads,
   unknown_blob_id,
   invalid_blob_id,
   preview_conversion_failed,
