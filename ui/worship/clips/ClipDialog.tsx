@@ -175,7 +175,7 @@ function Row(props: {
       </div>
       <div className="clip-row__top">
         <TimePicker
-          label="start"
+          label={t('bulletin.worshipClipStart')}
           value={row.start}
           min={bounds.start.min}
           max={bounds.start.max}
@@ -185,7 +185,7 @@ function Row(props: {
         />
         –
         <TimePicker
-          label="end"
+          label={t('bulletin.worshipClipEnd')}
           value={bounds.end.shown}
           min={bounds.end.min}
           max={bounds.end.max ?? NO_LENGTH_LIMIT}
