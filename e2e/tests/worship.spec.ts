@@ -6,12 +6,12 @@ import { test, expect, startService, type Service } from "../support/fixtures";
 import {
   addUser,
   freshPage,
+  PASSWORD,
   openSection,
   registerAdmin,
   shot,
   signIn,
 } from "./editors/driver";
-import { expectNoCredentials } from "./invitations/driver";
 import { api, sunday } from "./workspace/driver";
 import {
   SONGS,
@@ -41,17 +41,47 @@ test.afterEach(async () => {
   await fake?.close();
 });
 
-/** The ids the service holds for the bulletin's playlist, in order. */
-async function storedOrder(page: Page, bulletinId: string): Promise<string[]> {
-  return page.evaluate(async (id) => {
-    const token = localStorage.getItem("file-service-auth-token");
-    const r = await fetch(`/v1/bulletins/${id}/worship-playlist`, {
-      headers: { Authorization: `Bearer ${token}` },
+interface Answer {
+  readonly items: { id: string; youtubeVideoId: string }[];
+  readonly members?: { id: string; email: string }[];
+  readonly inviteUrl?: string;
+}
+type Call = (method: string, path: string, body?: unknown) => Promise<Answer>;
+
+/** The service's requests as a signed-in user, to set a scene without the screens. */
+async function callsAs(email: string): Promise<Call> {
+  const login = await fetch(`${service.baseURL}/v1/auth/login`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ email, password: PASSWORD }),
+  });
+  const { token } = (await login.json()) as { token: string };
+  return async (method, path, body) => {
+    const answer = await fetch(`${service.baseURL}${path}`, {
+      method,
+      headers: {
+        Authorization: `Bearer ${token}`,
+        ...(body ? { "Content-Type": "application/json" } : {}),
+      },
+      body: body ? JSON.stringify(body) : undefined,
     });
-    return ((await r.json()).items as { youtubeVideoId: string }[]).map(
-      (i) => i.youtubeVideoId,
+    expect(answer.ok, `${method} ${path}: ${await answer.clone().text()}`).toBe(
+      true,
     );
-  }, bulletinId);
+    return answer.json();
+  };
+}
+
+/** A bulletin of this Sunday whose playlist holds the first `count` songs. */
+async function bulletinWithSongs(email: string, count: number) {
+  const client = await api(service, email);
+  const bulletin = await client.create(sunday(0));
+  const call = await callsAs(email);
+  const playlist = `/v1/bulletins/${bulletin.id}/worship-playlist`;
+  let items: { id: string; youtubeVideoId: string }[] = [];
+  for (const song of SONGS.slice(0, count))
+    ({ items } = await call("POST", `${playlist}/items`, { url: song.id }));
+  return { client, bulletin, call, playlist, items };
 }
 
 const step = (page: Page) => page.getByTestId("worship-step");
@@ -69,7 +99,6 @@ async function addByLink(page: Page, url: string) {
 test("songs are added by link and by search, reordered, clipped and shared with a song leader", async ({
   browser,
 }) => {
-  test.fixme(true, "fails against the service built with the worship requests; its player page and the step have yet to meet");
   test.setTimeout(150_000);
   const admin = await registerAdmin(service);
   const client = await api(service, admin);
@@ -121,16 +150,26 @@ test("songs are added by link and by search, reordered, clipped and shared with 
       r.method() === "PUT" && r.url().endsWith("/worship-playlist/items/order"),
   );
   const rows = step(page).locator(".track-list__row");
-  const from = (await rows.nth(0).locator(".track-card__title").boundingBox())!;
+  const from = (await rows
+    .nth(0)
+    .locator(".track-card__number")
+    .boundingBox())!;
   const to = (await rows.nth(2).boundingBox())!;
-  await page.mouse.move(from.x + from.width / 2 + 40, from.y + from.height / 2);
+  await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
   await page.mouse.down();
-  await page.mouse.move(from.x + 40, to.y + to.height - 2, { steps: 8 });
+  await page.mouse.move(from.x + from.width / 2, to.y + to.height - 2, {
+    steps: 8,
+  });
   await page.mouse.up();
   const sent = (await order).postDataJSON() as { itemIds: string[] };
   expect(sent.itemIds).toHaveLength(3);
+  const call = await callsAs(admin);
   await expect
-    .poll(() => storedOrder(page, bulletin.id))
+    .poll(async () =>
+      (
+        await call("GET", `/v1/bulletins/${bulletin.id}/worship-playlist`)
+      ).items.map((i) => i.youtubeVideoId),
+    )
     .toEqual([SONGS[1].id, SONGS[2].id, SONGS[0].id]);
 
   // The clip editor saves a change and sends nothing for an unchanged save.
@@ -149,14 +188,16 @@ test("songs are added by link and by search, reordered, clipped and shared with 
   const end = rowsBox
     .getByTestId("clip-row")
     .first()
-    .getByRole("group", { name: "end" });
+    .getByRole("group", { name: "End" });
+  // As a person does: into the list, pick, and away (leaving it saves).
+  await end.getByLabel("minutes").focus();
   await end.getByLabel("minutes").selectOption("1");
   await end.getByLabel("minutes").blur();
   await expect.poll(() => writes.length).toBe(1);
   expect(writes[0].postDataJSON()).toEqual({
     playClips: [{ startSec: 0, endSec: 60, label: null }],
   });
-  await shot(page, "clip-editor-en");
+  await shot(page, "worship-clip-editor-en");
   await end.getByLabel("seconds").focus();
   await end.getByLabel("seconds").blur();
   await page.waitForTimeout(500);
@@ -167,17 +208,21 @@ test("songs are added by link and by search, reordered, clipped and shared with 
   await step(page)
     .getByRole("button", { name: "Invite worship team member" })
     .click();
-  const combo = page.getByRole("combobox");
+  const combo = page.getByRole("combobox", {
+    name: "Pick worship team members",
+  });
   await combo.fill("leader");
   await combo.press("ArrowDown");
   await combo.press("Enter");
   await page.getByRole("button", { name: "Send invite email" }).click();
-  const link = await page
+  const invite = page.getByRole("dialog", { name: "Invite worship team" });
+  const link = await invite
     .getByTestId("invite-link")
     .getByRole("textbox")
     .inputValue();
   expect(link).toContain("/invite/worship-songs?invite=");
-  await page.getByRole("button", { name: "Close", exact: true }).click();
+  await shot(page, "worship-invite-dialog-en");
+  await invite.getByRole("button", { name: "Close", exact: true }).click();
 
   const invitee = await page.context().newPage();
   const requests: Request[] = [];
@@ -199,7 +244,11 @@ test("songs are added by link and by search, reordered, clipped and shared with 
     invitee.getByRole("heading", { name: "Tracks (4)" }),
   ).toBeVisible();
   await shot(invitee, "worship-invite-en");
-  await expectNoCredentials(requests);
+  // The page acts by its token alone, although the browser holds a staff session.
+  const own = requests.filter((r) => r.url().includes("/v1/playlists/invite/"));
+  expect(own.length).toBeGreaterThan(0);
+  for (const r of own)
+    expect(await r.headerValue("authorization"), r.url()).toBeNull();
   // The workspace hears of it.
   await expect(cards(page)).toHaveCount(4);
 
@@ -233,18 +282,27 @@ test("coming back from the video service’s sign-in opens the import tab and ti
   expect(page.url()).toContain(`id=${bulletin.id}`);
 });
 
-async function projectionFor(browser: Browser, mode: string, lyrics: boolean) {
+async function projectionFor(
+  browser: Browser,
+  mode: string,
+  lyrics: boolean,
+  firstClips?: unknown[],
+) {
   const admin = await registerAdmin(service);
-  const client = await api(service, admin);
-  const bulletin = await client.create(sunday(0));
+  const scene = await bulletinWithSongs(admin, 3);
+  if (firstClips)
+    await scene.call("PATCH", `${scene.playlist}/items/${scene.items[0].id}`, {
+      playClips: firstClips,
+    });
+  await scene.client.patch(scene.bulletin.id, {
+    worshipPresentationMode: lyrics ? "ppt_youtube" : mode,
+  });
   const page = await freshPage(browser, service.baseURL);
   await signIn(page, admin);
   await page.goto("/#/bulletin");
   await openSection(page, "worship");
-  for (const song of SONGS.slice(0, 3)) await addByLink(page, song.id);
   await expect(cards(page)).toHaveCount(3);
   if (lyrics) {
-    await step(page).getByLabel("PPT + playlist").check();
     await step(page)
       .getByTestId("lyrics-file")
       .setInputFiles(
@@ -253,11 +311,13 @@ async function projectionFor(browser: Browser, mode: string, lyrics: boolean) {
     await expect(step(page).getByRole("status")).toHaveText(
       "Lyrics PPT uploaded",
     );
+    await scene.client.patch(scene.bulletin.id, {
+      worshipPresentationMode: mode,
+    });
+    await page.reload();
+    await openSection(page, "worship");
   }
-  await client.patch(bulletin.id, { worshipPresentationMode: mode });
-  await page.reload();
-  await openSection(page, "worship");
-  return { page, client, bulletin };
+  return { page, ...scene };
 }
 
 for (const [mode, lyrics, tabs, first] of [
@@ -268,9 +328,12 @@ for (const [mode, lyrics, tabs, first] of [
   test(`worship projection in ${mode}${lyrics ? " with lyrics" : ""}`, async ({
     browser,
   }) => {
-    test.fixme(true, "fails against the service built with the worship requests; its player page and the step have yet to meet");
     test.setTimeout(120_000);
-    const { page } = await projectionFor(browser, mode, lyrics);
+    const { page, client, bulletin } = await projectionFor(
+      browser,
+      mode,
+      lyrics,
+    );
     await page.getByRole("button", { name: "Tap to play playlist" }).click();
     const view = page.getByTestId("worship-view");
     await expect(view).toHaveAttribute("data-mode", first);
@@ -288,6 +351,13 @@ for (const [mode, lyrics, tabs, first] of [
         .first()
         .click();
       await expect(view).toHaveCount(0);
+      // Lyrics slides only: no play button, and the slide says the lyrics are missing.
+      await client.patch(bulletin.id, { worshipPresentationMode: "ppt" });
+      await page.reload();
+      await openSection(page, "worship");
+      const slot = page.getByTestId("worship-slot");
+      await expect(slot).toHaveText("Not uploaded yet");
+      await expect(slot.getByRole("button")).toHaveCount(0);
       return;
     }
     // Switching between video and lyrics keeps the one player and its song.
@@ -306,47 +376,60 @@ for (const [mode, lyrics, tabs, first] of [
 test("the player moves on at a clip’s end once and keeps playing through an early pause", async ({
   browser,
 }) => {
-  test.fixme(true, "fails against the service built with the worship requests; its player page and the step have yet to meet");
   test.setTimeout(120_000);
-  const { page, bulletin } = await projectionFor(browser, "youtube", false);
   // A two-second clip on the first song.
-  await page.evaluate(async (id) => {
-    const token = localStorage.getItem("file-service-auth-token");
-    const headers = {
-      Authorization: `Bearer ${token}`,
-      "Content-Type": "application/json",
-    };
-    const list = await (
-      await fetch(`/v1/bulletins/${id}/worship-playlist`, { headers })
-    ).json();
-    await fetch(
-      `/v1/bulletins/${id}/worship-playlist/items/${list.items[0].id}`,
-      {
-        method: "PATCH",
-        headers,
-        body: JSON.stringify({
-          playClips: [{ startSec: 0, endSec: 2, label: "Verse" }],
-        }),
-      },
-    );
-  }, bulletin.id);
-  await page.reload();
-  await openSection(page, "worship");
+  const { page } = await projectionFor(browser, "youtube", false, [
+    { startSec: 0, endSec: 2, label: "Verse" },
+  ]);
   await page.getByRole("button", { name: "Tap to play playlist" }).click();
   const player = page.getByTestId("worship-view").getByTestId("video-player");
   await expect(player).toHaveAttribute("data-index", "0");
-  // A pause report right after the song was put in does not stop the queue.
-  const frame = page
-    .frames()
-    .find((f) => f.url().includes("/v1/youtube/player"))!;
-  await frame.evaluate(() =>
-    (
-      window as unknown as { fakePlayer: { pauseVideo(): void } }
-    ).fakePlayer.pauseVideo(),
-  );
+  // The stand-in reports a stray pause as each song is put in, as the real player does: the
+  // queue goes on playing, reaches the two-second clip's end and moves on exactly once.
   await page.waitForTimeout(300);
   await expect(player).toHaveAttribute("data-playing", "true");
   await expect(player).toHaveAttribute("data-index", "1", { timeout: 8000 });
   await page.waitForTimeout(2500);
   await expect(player).toHaveAttribute("data-index", "1");
+});
+
+test("the worship screens in Traditional Chinese", async ({ browser }) => {
+  test.setTimeout(120_000);
+  const admin = await registerAdmin(service);
+  addUser(service, "leader@ellenvale.test", "worship_team");
+  const { call, playlist, items } = await bulletinWithSongs(admin, 2);
+  await call("PATCH", `${playlist}/items/${items[0].id}`, {
+    playClips: [{ startSec: 0, endSec: 60, label: "主歌" }],
+  });
+  const { members } = await call("GET", "/v1/bulletins/worship-team-members");
+  const { inviteUrl } = await call("POST", `${playlist}/invite`, {
+    userIds: [members![0].id],
+  });
+  const page = await freshPage(browser, service.baseURL);
+  await signIn(page, admin);
+  await page.evaluate(() => localStorage.setItem("locale", "zh-TW"));
+  await page.goto("/#/bulletin");
+  await page.reload();
+  await openSection(page, "worship");
+  await expect(cards(page)).toHaveCount(2);
+  await shot(page, "worship-step-zh-TW");
+
+  await cards(page).first().locator(".track-menu button").first().click();
+  await page.getByRole("menuitem").first().click();
+  await expect(page.getByTestId("clip-rows")).toContainText("4:00");
+  await shot(page, "worship-clip-editor-zh-TW");
+  await page.keyboard.press("Escape");
+
+  await page.locator(".worship-slot__play").click();
+  await expect(page.getByTestId("video-player")).toHaveAttribute(
+    "data-playing",
+    "true",
+  );
+  await shot(page, "worship-projection-zh-TW");
+  await page.keyboard.press("Escape");
+
+  const invitee = await page.context().newPage();
+  await invitee.goto(inviteUrl!);
+  await expect(invitee.getByTestId("track-card")).toHaveCount(2);
+  await shot(invitee, "worship-invite-zh-TW");
 });

@@ -17,6 +17,8 @@ const PIXEL = Buffer.from(
 );
 
 // Plays by the clock from `start`; reaching `end` reports "ended" (0), as the real player does.
+// Like the real one, putting a video in with autoplay also sends a stray "paused" (2) report
+// while it goes on playing; `report(state)` sends another such report from a test.
 const PLAYER_SCRIPT = `(function () {
   function Player(id, opts) {
     var v = opts.playerVars || {}, ev = opts.events || {}, t = v.start || 0, end = v.end || 0;
@@ -24,7 +26,8 @@ const PLAYER_SCRIPT = `(function () {
     var el = document.getElementById(id);
     el.textContent = 'video ' + opts.videoId;
     el.setAttribute('data-video', opts.videoId);
-    function set(s) { state = s; if (ev.onStateChange) ev.onStateChange({ data: s, target: self }); }
+    function report(s) { if (ev.onStateChange) ev.onStateChange({ data: s, target: self }); }
+    function set(s) { state = s; report(s); }
     function tick() {
       var now = Date.now();
       if (state === 1) { t += (now - last) / 1000; if (end && t >= end) { t = end; set(0); } }
@@ -38,11 +41,12 @@ const PLAYER_SCRIPT = `(function () {
     self.pauseVideo = function () { tick(); set(2); };
     self.seekTo = function (s) { t = s; };
     self.mute = self.unMute = self.setVolume = function () {};
+    self.report = report;
     self.destroy = function () { clearInterval(timer); state = -2; };
     window.fakePlayer = self;
     setTimeout(function () {
       if (ev.onReady) ev.onReady({ target: self });
-      if (v.autoplay) { last = Date.now(); set(1); } else set(5);
+      if (v.autoplay) { last = Date.now(); set(1); setTimeout(function () { report(2); }, 50); } else set(5);
     }, 30);
   }
   window.YT = { Player: Player };
