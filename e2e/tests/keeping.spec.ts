@@ -175,9 +175,8 @@ test("a change that makes a replacement deck stale drops it on the service too",
   freshService,
 }) => {
   test.skip(!freshService.real, "needs the real service");
-  // Passed in one clean run and hung for its whole time limit in the next; held until the hang is
-  // understood (the workspace unit tests cover the dropped replacement deck meanwhile).
-  test.fixme(true, "hangs now and then before the dropping write");
+  // The decks are set after sign-in, while the workspace may already be open: it must catch up
+  // with them when its event stream opens, without a reload.
   const { client, bulletins, page } = await adminWithBulletins(
     browser,
     freshService,

@@ -330,6 +330,29 @@ describe('live updates', () => {
     expect(t.service.count('read')).toBe(2);
   });
 
+  it.each([
+    ['while our own save was on its way', true],
+    ['while our edit waited for its save', false],
+  ])('shows a change another made %s', async (_, saving) => {
+    const t = await opened();
+    t.service.holdPatches = saving;
+    t.ws.setField('verseOfWeek', 'mine');
+    if (saving) await t.clock.advance(1800);
+    // Someone else's change lands first; its event comes while our save is unanswered.
+    const theirs = '2026-07-13T09:00:05.000Z';
+    Object.assign(t.service.records.get(t.id)!, { sectionPptxOverrides: { offering: 'blob-x' }, updatedAt: theirs });
+    const event = JSON.stringify({ type: 'updated', bulletinId: t.id, updatedAt: theirs });
+    t.stream.emit('bulletin', event);
+    t.service.holdPatches = false;
+    t.service.releasePatches();
+    await t.clock.advance(saving ? 1000 : 2800);
+    // Our answer moved the stamp past their change without bringing it in; the content does.
+    expect(t.ws.getState().record).toMatchObject({
+      verseOfWeek: 'mine',
+      sectionPptxOverrides: { offering: 'blob-x' },
+    });
+  });
+
   it('polls every 4000 ms once the stream is unavailable', async () => {
     const t = await opened();
     t.stream.emit('error', '{"error":"realtime_unavailable"}');

@@ -28,6 +28,9 @@ import { SectionSelection } from './selection';
 import type { BulletinService } from './service';
 import { initialState, type WorkspaceState } from './state';
 
+/** How soon a live change held back by our own write or unsaved edits is looked at again. */
+const RECHECK_MS = 1000;
+
 export interface SectionSlidesSaved {
   bulletinId: string;
   sectionId: string;
@@ -408,30 +411,50 @@ export class WorkspaceController {
     this.update({ playlistRefresh: this.state.playlistRefresh + 1 });
   }
 
-  async handleEvent(event: LiveEvent): Promise<void> {
+  /**
+   * A change of the open bulletin elsewhere. `recheck` is set when it is looked at again after our
+   * own write or unsaved edits held it back: the stamp then says nothing, the content decides.
+   */
+  async handleEvent(event: LiveEvent, recheck = false): Promise<void> {
     const record = this.state.record;
     if (!record || event.bulletinId !== record.id) return;
     if (event.type === 'playlist_updated') {
       this.update({ playlistRefresh: this.state.playlistRefresh + 1 });
       return;
     }
-    if (this.state.saving || this.state.writing || this.autosave.saving) return;
-    if (this.drafts.isDirty(record.id)) {
-      // Our edits win and are saved over the newer version.
-      this.update({ record: { ...record, updatedAt: event.updatedAt } });
+    if (this.state.saving || this.state.writing || this.autosave.saving) {
+      // A read now would race our own write.
+      this.recheckLater(event);
       return;
     }
-    if (event.updatedAt === record.updatedAt) return;
+    if (this.drafts.isDirty(record.id)) {
+      // Our edits win and are saved over the newer version; what else changed comes in after.
+      this.update({ record: { ...record, updatedAt: event.updatedAt } });
+      this.recheckLater(event);
+      return;
+    }
+    if (!recheck && event.updatedAt === record.updatedAt) return;
     const generation = this.loadGeneration;
     try {
       const incoming = this.normalise(await this.deps.service.read(record.id));
       const current = this.state.record;
       if (generation !== this.loadGeneration || !current || current.id !== incoming.id) return;
-      if (current.updatedAt === incoming.updatedAt) return;
+      // Our own writes move the stamp on without bringing in what others changed meanwhile.
+      if (JSON.stringify(current) === JSON.stringify(incoming)) return;
       this.receive(incoming);
     } catch {
       // The next event or poll tries again.
     }
+  }
+
+  private recheckTimer: unknown = null;
+
+  private recheckLater(event: LiveEvent): void {
+    if (this.recheckTimer !== null) return;
+    this.recheckTimer = this.deps.clock.setTimeout(() => {
+      this.recheckTimer = null;
+      if (!this.disposed) void this.handleEvent(event, true);
+    }, RECHECK_MS);
   }
 
   // ----- section selection -----
