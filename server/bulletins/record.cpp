@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "bulletins/updated_at.h"
 #include "core/time.h"
@@ -219,59 +221,83 @@ Json coerce_overrides(const Json& v) {
   return out;
 }
 
-// Attachments are unique by blob id within a section; a repeated blob id
-// replaces the earlier entry and moves to the end.
+// A list in which a key appears once, at the place of its last occurrence: a
+// repeated key replaces the earlier element and moves to the end. Replaced
+// elements are left as gaps, and only the elements kept are built into
+// entries, so a long list of repeats costs O(n log k) rather than a search,
+// a shift and a built entry for every element.
+template <typename Key>
+class LastWins {
+ public:
+  // False once kMaxListEntries different keys are held: the caller stops reading.
+  bool add(Key key, const Json& element) {
+    const auto [at, fresh] = index_.try_emplace(std::move(key), slots_.size());
+    if (fresh)
+      ++live_;
+    else
+      slots_[std::exchange(at->second, slots_.size())] = nullptr;
+    slots_.push_back(&element);
+    return live_ < kMaxListEntries;
+  }
+  // The elements kept, in order, each made into its stored entry by `entry`.
+  template <typename Build>
+  Json take(Build entry) const {
+    Json out = Json::array();
+    for (const Json* element : slots_) {
+      if (element != nullptr) out.push_back(entry(*element));
+    }
+    return out;
+  }
+
+ private:
+  std::map<Key, std::size_t> index_;  // key -> its slot
+  std::vector<const Json*> slots_;    // elements in order, null where replaced
+  std::size_t live_ = 0;
+};
+
+// Attachments are unique by blob id within a section.
 Json coerce_attachments(const Json& v) {
   Json out = Json::object();
   if (!v.is_object()) return out;
   for (const auto& [section, list] : v.items()) {
     if (section.empty() || !list.is_array()) continue;
-    Json kept = Json::array();
+    LastWins<std::string> kept;
     for (const auto& item : list) {
       if (!item.is_object()) continue;
-      const auto blob_id = member_text(item, "blobId");
-      if (blob_id.empty()) continue;
-      for (auto it = kept.begin(); it != kept.end(); ++it) {
-        if ((*it)["blobId"] == blob_id) {
-          kept.erase(it);
-          break;
-        }
-      }
-      kept.push_back({{"blobId", blob_id},
-                      {"fileName", member_text(item, "fileName")},
-                      {"mimeType", member_text(item, "mimeType")},
-                      {"uploadedAt", member_text(item, "uploadedAt")}});
-      if (kept.size() == kMaxListEntries) break;
+      auto blob_id = member_text(item, "blobId");
+      if (!blob_id.empty() && !kept.add(std::move(blob_id), item)) break;
     }
-    out[section] = std::move(kept);
+    out[section] = kept.take([](const Json& item) {
+      return Json{{"blobId", member_text(item, "blobId")},
+                  {"fileName", member_text(item, "fileName")},
+                  {"mimeType", member_text(item, "mimeType")},
+                  {"uploadedAt", member_text(item, "uploadedAt")}};
+    });
     if (out.size() == kMaxListEntries) break;
   }
   return out;
 }
 
-// The pair (slide, textIndex) is unique; a later entry wins.
+// The pair (slide, textIndex) is unique.
 Json coerce_text_overrides(const Json& v) {
-  Json out = Json::array();
-  if (!v.is_array()) return out;
-  for (const auto& item : v) {
-    if (!item.is_object()) continue;
-    long long slide = 0, index = 0;
+  if (!v.is_array()) return Json::array();
+  LastWins<std::pair<long long, long long>> kept;
+  const auto position = [](const Json& item, long long& slide, long long& index) {
     const auto s = item.find("slide");
     const auto t = item.find("textIndex");
     const auto x = item.find("text");
-    if (s == item.end() || t == item.end() || x == item.end() || !x->is_string() ||
-        !as_integer(*s, slide) || !as_integer(*t, index))
-      continue;
-    for (auto it = out.begin(); it != out.end(); ++it) {
-      if ((*it)["slide"] == slide && (*it)["textIndex"] == index) {
-        out.erase(it);
-        break;
-      }
-    }
-    out.push_back({{"slide", slide}, {"textIndex", index}, {"text", *x}});
-    if (out.size() == kMaxListEntries) break;
+    return s != item.end() && t != item.end() && x != item.end() && x->is_string() &&
+           as_integer(*s, slide) && as_integer(*t, index);
+  };
+  for (const auto& item : v) {
+    long long slide = 0, index = 0;
+    if (item.is_object() && position(item, slide, index) && !kept.add({slide, index}, item)) break;
   }
-  return out;
+  return kept.take([&](const Json& item) {
+    long long slide = 0, index = 0;
+    position(item, slide, index);
+    return Json{{"slide", slide}, {"textIndex", index}, {"text", item["text"]}};
+  });
 }
 
 // Returns false when the value is dropped (the stored value stays).

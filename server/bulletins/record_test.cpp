@@ -149,6 +149,49 @@ TEST(RecordFields, CustomSlidesAreCutToTheirLimits) {
   EXPECT_EQ(coerce_fields(cut, Writer::client), cut);
 }
 
+// A body near the size limit may repeat a few keys tens of thousands of times:
+// each key is kept once, where it last occurs, with its last values, and the
+// list stops at kMaxListEntries different keys.
+TEST(RecordFields, LongListsOfRepeatsKeepEachKeyOnceAtItsLastPlace) {
+  constexpr int kKeys = 999, kRounds = 60;
+  json attachments = json::array(), texts = json::array();
+  for (int round = 0; round < kRounds; ++round) {
+    for (int k = 0; k < kKeys; ++k) {
+      // The last round stops halfway: the keys it repeats move to the end.
+      if (round == kRounds - 1 && k == kKeys / 2) break;
+      attachments.push_back(
+          {{"blobId", "b" + std::to_string(k)}, {"fileName", std::to_string(round)}});
+      texts.push_back({{"slide", k}, {"textIndex", 0}, {"text", std::to_string(round)}});
+    }
+  }
+  const auto out = coerce_fields(
+      {{"sectionAttachments", {{"message", attachments}}}, {"slideTextOverrides", texts}},
+      Writer::client);
+  const auto& kept = out["sectionAttachments"]["message"];
+  const auto& overrides = out["slideTextOverrides"];
+  ASSERT_EQ(kept.size(), static_cast<std::size_t>(kKeys));
+  ASSERT_EQ(overrides.size(), static_cast<std::size_t>(kKeys));
+  for (int i = 0; i < kKeys; ++i) {
+    // First the keys the last round did not reach, then those it did.
+    const int k = (i + kKeys / 2) % kKeys;
+    const auto round = std::to_string(k < kKeys / 2 ? kRounds - 1 : kRounds - 2);
+    ASSERT_EQ(kept[i]["blobId"], "b" + std::to_string(k)) << i;
+    ASSERT_EQ(kept[i]["fileName"], round) << i;
+    ASSERT_EQ(overrides[i]["slide"], k) << i;
+    ASSERT_EQ(overrides[i]["text"], round) << i;
+  }
+
+  json many = json::array();
+  for (std::size_t k = 0; k < kMaxListEntries + 5; ++k)
+    many.push_back({{"blobId", "m" + std::to_string(k)}});
+  many.push_back({{"blobId", "m0"}});  // after the cap: not read
+  const auto capped = coerce_fields({{"sectionAttachments", {{"message", many}}}}, Writer::client);
+  const auto& list = capped["sectionAttachments"]["message"];
+  ASSERT_EQ(list.size(), kMaxListEntries);
+  EXPECT_EQ(list.front()["blobId"], "m0");
+  EXPECT_EQ(list.back()["blobId"], "m" + std::to_string(kMaxListEntries - 1));
+}
+
 TEST(RecordFields, CutCountsUtf16UnitsAndNeverSplitsACharacter) {
   EXPECT_EQ(cut_utf16("abc", 2), "ab");
   EXPECT_EQ(cut_utf16("箴言箴言", 3), "箴言箴");
