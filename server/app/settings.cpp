@@ -59,6 +59,8 @@ const std::vector<Flag>& flags() {
                    [](Command& c, const std::string& v) { c.settings.smtp_url = v; }},
                   {"--smtp-user", "PELORIN_SMTP_USER", true,
                    [](Command& c, const std::string& v) { c.settings.smtp_user = v; }},
+                  {"--smtp-ca-file", "PELORIN_SMTP_CA_FILE", true,
+                   [](Command& c, const std::string& v) { c.settings.smtp_ca_file = v; }},
                   {"--mail-from", "PELORIN_MAIL_FROM", true,
                    [](Command& c, const std::string& v) { c.settings.mail_from = v; }},
                   {"--mail-dir", "PELORIN_MAIL_DIR", true,
@@ -371,6 +373,8 @@ Service options (each also as the PELORIN_ variable in brackets):
   --smtp-url URL          send mail through this SMTP server, e.g. smtps://mail.example:465
                           (PELORIN_SMTP_URL); the password comes only from PELORIN_SMTP_PASSWORD
   --smtp-user NAME        SMTP user name (PELORIN_SMTP_USER)
+  --smtp-ca-file FILE     PEM certificates to trust for the SMTP server instead of the
+                          system's, e.g. a private CA (PELORIN_SMTP_CA_FILE)
   --mail-from ADDRESS     sender address of mails (PELORIN_MAIL_FROM)
   --mail-dir DIR          without SMTP, write each mail as an .eml file into DIR
                           (PELORIN_MAIL_DIR); with neither, mail requests answer

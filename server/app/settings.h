@@ -19,6 +19,8 @@ struct Settings {
   std::string smtp_url;
   std::string smtp_user;
   std::string smtp_password;  // environment only: a command line is visible to every user
+  // Certificates to trust for the SMTP server instead of the system's (a private CA).
+  std::filesystem::path smtp_ca_file;
   std::string mail_from;
   std::filesystem::path mail_dir;
   std::filesystem::path ui_dir;

@@ -78,7 +78,11 @@ class OutboxMailer final : public Mailer {
 class SmtpMailer final : public Mailer {
  public:
   explicit SmtpMailer(const Settings& s)
-      : url_(s.smtp_url), user_(s.smtp_user), password_(s.smtp_password), from_(s.mail_from) {}
+      : url_(s.smtp_url),
+        user_(s.smtp_user),
+        password_(s.smtp_password),
+        from_(s.mail_from),
+        ca_file_(s.smtp_ca_file.string()) {}
   bool configured() const override { return true; }
 
   Status send(const Mail& mail) override {
@@ -94,6 +98,7 @@ class SmtpMailer final : public Mailer {
     // TLS or nothing: a server that does not offer STARTTLS would otherwise get the
     // password and the invitation links in the clear.
     curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    if (!ca_file_.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca_file_.c_str());
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, ("<" + from_ + ">").c_str());
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, &SmtpMailer::read);
@@ -109,7 +114,10 @@ class SmtpMailer final : public Mailer {
     if (rc == CURLE_OK) return ok();
     std::cerr << "mail: SMTP send failed: " << curl_easy_strerror(rc) << " (reply " << reply
               << ")\n";
-    if (rc == CURLE_SEND_ERROR && reply == 0) return Err::email_send_failed;
+    // The reply codes below mean something only as the answer to MAIL FROM,
+    // RCPT TO or DATA; earlier (a refused STARTTLS, an untrusted certificate,
+    // a refused login) the mail simply was not sent.
+    if (rc != CURLE_SEND_ERROR || reply == 0) return Err::email_send_failed;
     // 550/553 on MAIL FROM usually means the sender address is refused; 554
     // with a relay refusal usually means this machine may not send.
     if (reply == 553 || reply == 555) return Err::invalid_mail_from;
@@ -132,7 +140,7 @@ class SmtpMailer final : public Mailer {
     return take;
   }
 
-  std::string url_, user_, password_, from_;
+  std::string url_, user_, password_, from_, ca_file_;
 };
 
 }  // namespace
@@ -140,19 +148,15 @@ class SmtpMailer final : public Mailer {
 std::string format_message(const Mail& mail, const std::string& from) {
   std::string body;
   body.reserve(mail.text.size() + 64);
-  // SMTP needs CRLF line ends and a dot at a line start doubled.
-  bool line_start = true;
-  for (std::size_t i = 0; i < mail.text.size(); ++i) {
-    const char c = mail.text[i];
+  // CRLF line ends, as the message format wants. A dot at a line start stays
+  // single: the SMTP transport doubles it on the wire, and an outbox file holds
+  // the message as its reader sees it.
+  for (const char c : mail.text) {
     if (c == '\r') continue;
-    if (c == '\n') {
+    if (c == '\n')
       body += "\r\n";
-      line_start = true;
-      continue;
-    }
-    if (line_start && c == '.') body += '.';
-    body += c;
-    line_start = false;
+    else
+      body += c;
   }
   std::string out;
   out += "Date: " + rfc5322_date() + "\r\n";

@@ -1,4 +1,5 @@
-// Outgoing mail without a mail server: the message text and the outbox folder.
+// Outgoing mail: the message text, the outbox folder, and SMTP to servers on
+// loopback (a plain one of ours, and the system's Exim).
 #include "mail/mailer.h"
 
 #include <arpa/inet.h>
@@ -14,11 +15,12 @@
 
 #include "app/settings.h"
 #include "core/crypto.h"
+#include "tests/smtp_daemon.h"
 
 using namespace pelorin::server;
 namespace fs = std::filesystem;
 
-TEST(MailMessage, SmtpLineEndsDotStuffingAndEncodedSubject) {
+TEST(MailMessage, CrlfLinesSingleDotsAndEncodedSubject) {
   crypto_init();
   const std::string text =
       format_message({"pastor@example.org", "重设 password", "line one\n.hidden dot\r\nlast"},
@@ -31,8 +33,9 @@ TEST(MailMessage, SmtpLineEndsDotStuffingAndEncodedSubject) {
   EXPECT_NE(headers.find("To: pastor@example.org\r\n"), std::string::npos);
   // Non-ASCII subjects travel as an RFC 2047 word ("重设 password" in base64).
   EXPECT_NE(headers.find("Subject: =?UTF-8?B?6YeN6K6+IHBhc3N3b3Jk?="), std::string::npos);
-  // A line starting with a dot would end the SMTP DATA early unless doubled.
-  EXPECT_EQ(text.substr(split + 4), "line one\r\n..hidden dot\r\nlast\r\n");
+  // The message as its reader sees it: the SMTP transport doubles a leading
+  // dot on the wire, so doubling it here too would deliver two dots.
+  EXPECT_EQ(text.substr(split + 4), "line one\r\n.hidden dot\r\nlast\r\n");
 }
 
 TEST(MailOutbox, WritesOneFilePerMailAndRefusesHeaderInjection) {
@@ -136,4 +139,62 @@ TEST(MailSmtp, ServerWithoutTlsIsAFailureNotASend) {
   EXPECT_NE(server.heard.find("EHLO"), std::string::npos) << server.heard;
   EXPECT_EQ(server.heard.find("AUTH"), std::string::npos) << server.heard;
   EXPECT_EQ(server.heard.find("DATA"), std::string::npos) << server.heard;
+}
+
+// Through the system's own mail server (Exim) on loopback, started by the test
+// without root, with a throwaway certificate trusted through the CA setting.
+class MailThroughExim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (pelorin::test::SmtpDaemon::binary().empty())
+      GTEST_SKIP() << "Exim is not installed (Debian package exim4-daemon-light): "
+                      "no real mail server to send through";
+    crypto_init();
+  }
+  Settings settings_for(const pelorin::test::SmtpDaemon& daemon, bool trusted = true) const {
+    Settings s;
+    s.smtp_url = daemon.url();
+    s.smtp_user = "office";
+    s.smtp_password = password;
+    s.mail_from = "office@example.org";
+    if (trusted) s.smtp_ca_file = daemon.certificate();
+    return s;
+  }
+  const std::string password = "pw " + random_token(12);
+};
+
+TEST_F(MailThroughExim, DeliversOverStartTlsAfterLoginWithDotsAsWritten) {
+  pelorin::test::SmtpDaemon daemon(pelorin::test::SmtpDaemon::Tls::offered, "office", password);
+  daemon.start();
+  const auto mailer = make_mailer(settings_for(daemon));
+  const auto sent =
+      mailer->send({"pastor@example.org", "Invite", "first\n.one dot\n..two dots\n.\nlast"});
+  ASSERT_TRUE(sent.ok()) << daemon.log();
+  const std::string box = daemon.wait_for_mail(10);
+  // "esmtpsa": received over TLS, after a login.
+  EXPECT_NE(box.find("with esmtpsa"), std::string::npos) << box;
+  EXPECT_NE(box.find("To: pastor@example.org"), std::string::npos) << box;
+  // Each line arrives as written: stuffed once for the wire, unstuffed by the server.
+  EXPECT_NE(box.find("\nfirst\n.one dot\n..two dots\n.\nlast\n"), std::string::npos) << box;
+}
+
+TEST_F(MailThroughExim, WithoutTlsOrWithAnUntrustedCertificateNothingIsSent) {
+  using Tls = pelorin::test::SmtpDaemon::Tls;
+  const struct {
+    const char* what;
+    Tls tls;
+    bool trusted;
+  } cases[] = {{"no STARTTLS offered", Tls::not_offered, true},
+               {"STARTTLS refused", Tls::refused, true},
+               {"certificate not trusted", Tls::offered, false}};
+  for (const auto& c : cases) {
+    pelorin::test::SmtpDaemon daemon(c.tls, "office", password);
+    daemon.start();
+    const auto mailer = make_mailer(settings_for(daemon, c.trusted));
+    const auto sent = mailer->send({"pastor@example.org", "Invite", "https://church.example/x"});
+    ASSERT_FALSE(sent.ok()) << c.what;
+    EXPECT_EQ(sent.error(), Err::email_send_failed) << c.what;
+    EXPECT_EQ(daemon.mailbox(), "") << c.what;
+    EXPECT_EQ(daemon.log().find("<="), std::string::npos) << c.what << "\n" << daemon.log();
+  }
 }
