@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -83,6 +84,59 @@ std::string HttpResult::error() const {
 std::string HttpResult::header(const std::string& lower_name) const {
   const auto it = headers.find(lower_name);
   return it == headers.end() ? "" : it->second;
+}
+
+EventStream::EventStream(const std::string& base_url, const std::string& path,
+                         const std::string& extra_headers) {
+  const int port = std::stoi(base_url.substr(base_url.rfind(':') + 1));
+  fd_ = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd_);
+    throw std::runtime_error("cannot connect");
+  }
+  const std::string req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extra_headers +
+                          "Accept: text/event-stream\r\n\r\n";
+  if (::send(fd_, req.data(), req.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(req.size())) {
+    close(fd_);
+    throw std::runtime_error("cannot send");
+  }
+}
+
+EventStream::~EventStream() {
+  close(fd_);
+}
+
+int EventStream::occurrences(const std::string& text) const {
+  int n = 0;
+  for (auto at = received.find(text); at != std::string::npos; at = received.find(text, at + 1))
+    ++n;
+  return n;
+}
+
+int EventStream::count(const std::string& text, int at_least, std::chrono::milliseconds wait) {
+  const auto end = std::chrono::steady_clock::now() + wait;
+  while (occurrences(text) < at_least && !closed) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buf[4096];
+    const ssize_t n = recv(fd_, buf, sizeof buf, 0);
+    if (n <= 0)
+      closed = true;
+    else
+      received.append(buf, static_cast<size_t>(n));
+  }
+  return occurrences(text);
+}
+
+bool EventStream::wait_for(const std::string& text, std::chrono::milliseconds wait) {
+  return count(text, 1, wait) >= 1;
 }
 
 bool postgresql_cluster(const std::string& action) {

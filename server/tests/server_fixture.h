@@ -4,6 +4,7 @@
 // and speaks HTTP to it through libcurl.
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -85,6 +86,31 @@ class TestServer {
   unsigned long descriptor_limit_ = 0;
   std::optional<std::string> admin_token_;
   int users_ = 0;
+};
+
+// One bulletin event stream read as raw HTTP: sends the request and collects
+// whatever arrives, so a test can see each event and count repeats.
+class EventStream {
+ public:
+  EventStream(const std::string& base_url, const std::string& path,
+              const std::string& extra_headers = "");
+  ~EventStream();
+  EventStream(const EventStream&) = delete;
+  EventStream& operator=(const EventStream&) = delete;
+
+  // Reads until `text` has arrived (true), the peer closed or `wait` passed.
+  bool wait_for(const std::string& text, std::chrono::milliseconds wait = std::chrono::seconds(5));
+  // Reads until `text` has arrived `at_least` times, the peer closed or `wait`
+  // passed; answers how often it arrived (a repeat shows as more).
+  int count(const std::string& text, int at_least,
+            std::chrono::milliseconds wait = std::chrono::seconds(5));
+
+  std::string received;
+  bool closed = false;
+
+ private:
+  int occurrences(const std::string& text) const;
+  int fd_ = -1;
 };
 
 // Stops or starts the throwaway PostgreSQL cluster of scripts/pg-test-run
