@@ -110,7 +110,6 @@ Result<PlaylistRow> WorshipService::ensure_playlist(const std::string& bulletin_
     // The record names its playlist; that is a change of the record.
     (void)bulletins_.update(bulletin_id, Json{{"servicePlaylistId", row.id}},
                             bulletins::Writer::service);
-    changed(bulletin_id);
   }
   return row;
 }
@@ -119,6 +118,7 @@ Result<Json> WorshipService::open(const std::string& bulletin_id) {
   bool created = false;
   auto playlist = ensure_playlist(bulletin_id, created);
   if (!playlist) return playlist.error();
+  if (created) changed(bulletin_id);
   return answer(bulletin_id, *playlist);
 }
 
@@ -219,10 +219,9 @@ Result<Json> WorshipService::add_videos(const std::string& bulletin_id,
       added.push_back(v);
     }
   });
-  if (!added.empty()) {
-    changed(bulletin_id);
-    media_.note_added(added);
-  }
+  // Creating the list and filling it is one change: one version, one event.
+  if (created || !added.empty()) changed(bulletin_id);
+  media_.note_added(added);
   auto out = answer(bulletin_id, *playlist);
   if (!out) return out;
   (*out)["addedCount"] = added.size();
@@ -331,6 +330,7 @@ Result<Json> WorshipService::invite(const std::string& bulletin_id, const Json& 
   bool created = false;
   auto playlist = ensure_playlist(bulletin_id, created);
   if (!playlist) return playlist.error();
+  if (created) changed(bulletin_id);
   const std::string date = record->value("serviceDate", "");
   // Valid until seven days after the service (through that whole day, UTC).
   const long long expires = day_start_ms(date) + 8 * kDayMs;

@@ -64,7 +64,8 @@ class WorshipService {
 
  private:
   Result<Json> answer(const std::string& bulletin_id, const std::optional<PlaylistRow>& playlist);
-  // Creates the playlist when missing; `created` tells whether it did.
+  // Creates the playlist when missing; `created` tells whether it did. The
+  // caller announces the change (once, with whatever else it changed).
   Result<PlaylistRow> ensure_playlist(const std::string& bulletin_id, bool& created);
   // Adds `videos` not yet in the list; announces the change.
   Result<Json> add_videos(const std::string& bulletin_id, std::vector<media::VideoResult> videos,
