@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -204,6 +205,31 @@ TEST_F(BulletinsHttp, RecordLifecycleAnswersWithTheDocumentedShapesAndCodes) {
   EXPECT_EQ(server->get(path(b), admin).status, 404);
 }
 
+TEST_F(BulletinsHttp, EachReadReturnsTheLastAnsweredWriteByteForByte) {
+  const auto b = create();
+  const std::vector<std::pair<std::string, Json>> writes = {
+      {"PATCH", {{"verseOfWeek", "神愛世人"}, {"hiddenSections", {"testimony_week"}}}},
+      {"PUT /announcements", {{"announcements", {{{"category", "general"}, {"title", "x"}}}}}},
+      {"PATCH", {{"verseOfWeek", "神愛世人"}}},  // unchanged: the same answer
+      {"PATCH", {{"scriptureBook", "箴言"}, {"scriptureReference", "15:1"}}},
+  };
+  for (const auto& [what, body] : writes) {
+    ASSERT_EQ(server->get(path(b), admin).status, 200);  // kept before the write
+    ASSERT_EQ(server->get("/v1/bulletins?limit=5", admin).status, 200);
+    const auto written = what == "PATCH"
+                             ? server->send("PATCH", path(b), body, admin)
+                             : server->send("PUT", path(b, "/announcements"), body, admin);
+    ASSERT_EQ(written.status, 200) << written.body;
+    EXPECT_EQ(server->get(path(b), admin).body, written.body) << what;
+    const auto stamp = written.json()["bulletin"]["updatedAt"];
+    EXPECT_EQ(server->get(path(b, "/version"), admin).json()["updatedAt"], stamp) << what;
+    bool listed = false;
+    for (const auto& item : server->get("/v1/bulletins?limit=5", admin).json()["bulletins"])
+      listed = listed || (item["id"] == b["id"] && item["updatedAt"] == stamp);
+    EXPECT_TRUE(listed) << what;
+  }
+}
+
 TEST_F(BulletinsHttp, ListIsLatestDateFirstAndHonoursTheLimit) {
   create();
   create();
@@ -392,26 +418,69 @@ TEST_F(BulletinsHttp, RandomAndMutatedRequestsNeverBreakTheService) {
   EXPECT_EQ(server->get("/v1/bulletins", admin).status, 200);
 }
 
-// Several instances on one PostgreSQL database: a write on one reaches the
-// streams held by another.
-TEST(BulletinsInstances, EventsReachStreamsOfEveryInstance) {
-  const char* pg = std::getenv("PELORIN_TEST_PG_HOST");
-  if (pg == nullptr || *pg == '\0') GTEST_SKIP() << "needs PostgreSQL";
-  TestServer first;
-  first.start();
-  TestServer second({"--database", first.database_url()});
-  second.start();
-  const std::string admin = first.admin_token();
-  const auto b = first.send("POST", "/v1/bulletins", {{"serviceDate", "2026-06-14"}}, admin)
-                     .json()["bulletin"];
-  const std::string path = "/v1/bulletins/" + b["id"].get<std::string>();
+// Several instances on one PostgreSQL database, and a bulletin made through
+// the first.
+class BulletinsInstances : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* pg = std::getenv("PELORIN_TEST_PG_HOST");
+    if (pg == nullptr || *pg == '\0') GTEST_SKIP() << "needs PostgreSQL";
+    first.start();
+    second_ =
+        std::make_unique<TestServer>(std::vector<std::string>{"--database", first.database_url()});
+    second_->start();
+    admin = first.admin_token();
+    const auto b = first.send("POST", "/v1/bulletins", {{"serviceDate", "2026-06-14"}}, admin)
+                       .json()["bulletin"];
+    path = "/v1/bulletins/" + b["id"].get<std::string>();
+  }
 
+  TestServer first;
+  std::unique_ptr<TestServer> second_;
+  std::string admin;
+  std::string path;
+};
+
+// A write on one instance reaches the streams held by another.
+TEST_F(BulletinsInstances, EventsReachStreamsOfEveryInstance) {
+  TestServer& second = *second_;
   StreamClient stream(second.base_url(), path + "/events?access_token=" + admin);
   ASSERT_TRUE(stream.wait_for("retry: 3000\n\n")) << stream.received;
   const auto r = first.send("PATCH", path, {{"verseOfWeek", "from the first"}}, admin);
   ASSERT_EQ(r.status, 200) << r.body;
   EXPECT_TRUE(stream.wait_for(r.json()["bulletin"]["updatedAt"].get<std::string>()))
       << stream.received;
+}
+
+// Reads are answered from what the instance kept where it can; a write made
+// through one instance is what the next read on the other returns, for the
+// record, the list and the version.
+TEST_F(BulletinsInstances, AReadOnEitherInstanceReturnsTheLastAnsweredWrite) {
+  TestServer& second = *second_;
+  TestServer* instances[] = {&first, &second};
+  for (int round = 0; round < 4; ++round) {
+    TestServer& writer = *instances[round % 2];
+    TestServer& reader = *instances[(round + 1) % 2];
+    for (auto* s : instances) {  // both keep the current answers
+      ASSERT_EQ(s->get(path, admin).status, 200);
+      ASSERT_EQ(s->get("/v1/bulletins", admin).status, 200);
+      ASSERT_EQ(s->get(path + "/version", admin).status, 200);
+    }
+    const std::string verse = "round " + std::to_string(round);
+    const auto written = writer.send("PATCH", path, {{"verseOfWeek", verse}}, admin);
+    ASSERT_EQ(written.status, 200) << written.body;
+    const auto stamp = written.json()["bulletin"]["updatedAt"];
+    for (auto* s : {&reader, &writer}) {
+      const auto record = s->get(path, admin);
+      EXPECT_EQ(record.body, written.body) << round;
+      EXPECT_EQ(s->get("/v1/bulletins", admin).json()["bulletins"][0]["updatedAt"], stamp);
+      EXPECT_EQ(s->get(path + "/version", admin).json()["updatedAt"], stamp);
+    }
+  }
+  ASSERT_EQ(second.send("DELETE", path, nullptr, admin).status, 200);
+  EXPECT_EQ(first.get(path, admin).error(), "not_found");
+  EXPECT_EQ(first.get(path + "/version", admin).error(), "not_found");
+  EXPECT_EQ(first.get("/v1/bulletins", admin).json()["bulletins"].size(), 0u);
 }
 
 // A crash must not lose a write the client was told succeeded.

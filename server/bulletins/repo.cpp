@@ -8,6 +8,33 @@ constexpr const char* kColumns =
     "id, service_date, status, scripture_book, scripture_reference, fields, preferred_book,"
     " preferred_reference, playlist_version, created_at, created_by, updated_at";
 
+// The columns above, as found in a row of the same order.
+void read_row(const soci::row& r, BulletinRow& b) {
+  b.id = r.get<std::string>(0);
+  b.service_date = r.get<std::string>(1);
+  b.status = r.get<std::string>(2);
+  b.scripture_book = r.get<std::string>(3);
+  b.scripture_reference = r.get<std::string>(4);
+  b.fields = Json::parse(r.get<std::string>(5), nullptr, false);
+  if (!b.fields.is_object()) b.fields = Json::object();
+  b.preferred_book = r.get<std::string>(6);
+  b.preferred_reference = r.get<std::string>(7);
+  // BIGINT comes back as a different number type on the two engines.
+  switch (r.get_properties(8).get_data_type()) {
+    case soci::dt_integer:
+      b.playlist_version = r.get<int>(8);
+      break;
+    case soci::dt_long_long:
+      b.playlist_version = r.get<long long>(8);
+      break;
+    default:
+      b.playlist_version = std::stoll(r.get<std::string>(8));
+  }
+  b.created_at = r.get<std::string>(9);
+  b.created_by = r.get<std::string>(10);
+  b.updated_at = r.get<std::string>(11);
+}
+
 }  // namespace
 
 Json BulletinsRepo::list(soci::session& sql, std::optional<long long> limit) {
@@ -42,6 +69,39 @@ std::optional<BulletinRow> BulletinsRepo::find(soci::session& sql, const std::st
   b.fields = Json::parse(fields, nullptr, false);
   if (!b.fields.is_object()) b.fields = Json::object();
   return b;
+}
+
+std::optional<std::pair<BulletinRow, std::vector<Announcement>>>
+BulletinsRepo::find_with_announcements(soci::session& sql, const std::string& id) {
+  std::optional<std::pair<BulletinRow, std::vector<Announcement>>> found;
+  soci::rowset<soci::row> rows =
+      (sql.prepare << "SELECT b.id, b.service_date, b.status, b.scripture_book,"
+                      " b.scripture_reference, b.fields, b.preferred_book, b.preferred_reference,"
+                      " b.playlist_version, b.created_at, b.created_by, b.updated_at,"
+                      " a.id, a.category, a.title, a.body"
+                      " FROM bulletins b LEFT JOIN bulletin_announcements a ON a.bulletin_id = b.id"
+                      " WHERE b.id = :id ORDER BY a.sort_order",
+       soci::use(id));
+  for (const auto& r : rows) {
+    if (!found) {
+      found.emplace();
+      read_row(r, found->first);
+    }
+    if (r.get_indicator(12) == soci::i_null) continue;  // no announcements
+    found->second.push_back({r.get<std::string>(12), r.get<std::string>(13), r.get<std::string>(14),
+                             r.get<std::string>(15)});
+  }
+  return found;
+}
+
+std::optional<std::pair<std::string, long long>> BulletinsRepo::stamp(soci::session& sql,
+                                                                      const std::string& id) {
+  std::string updated_at;
+  long long playlist_version = 0;
+  sql << "SELECT updated_at, playlist_version FROM bulletins WHERE id = :id", soci::use(id),
+      soci::into(updated_at), soci::into(playlist_version);
+  if (!sql.got_data()) return std::nullopt;
+  return std::pair{updated_at, playlist_version};
 }
 
 void BulletinsRepo::insert(soci::session& sql, const BulletinRow& b) {

@@ -4,6 +4,7 @@
 // kept as one JSON object, so a member round-trips exactly as it was stored.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bulletins/announcements.h"
@@ -35,6 +36,13 @@ class BulletinsRepo {
   // updatedAt), latest service date first.
   static Json list(soci::session& sql, std::optional<long long> limit);
   static std::optional<BulletinRow> find(soci::session& sql, const std::string& id);
+  // The row with its announcements, in one query.
+  static std::optional<std::pair<BulletinRow, std::vector<Announcement>>> find_with_announcements(
+      soci::session& sql, const std::string& id);
+  // `updatedAt` and `playlistVersion` of the row alone: what tells a kept
+  // answer is still the record's.
+  static std::optional<std::pair<std::string, long long>> stamp(soci::session& sql,
+                                                                const std::string& id);
   // Throws on a taken service date (a unique violation the caller maps).
   static void insert(soci::session& sql, const BulletinRow& row);
   static void update(soci::session& sql, const BulletinRow& row);

@@ -13,8 +13,10 @@ using http::Method;
 using http::Request;
 using http::Response;
 
-Json same(const Json& j) {
-  return j;
+// An answer the service already serialised (and may have kept).
+Response serialised(Result<std::string> body) {
+  if (!body) return Response::error(body.error());
+  return Response::bytes(std::move(body.value()), "application/json");
 }
 
 Response record(const Result<Json>& r, int status = 200) {
@@ -47,9 +49,7 @@ void add_routes(http::RouteTable& table, BulletinService& service, events::Event
   add({Method::get, "/v1/bulletins", Permission::view_bulletin, [&service](Request& req) {
          const auto limit = parse_limit(req);
          if (!limit) return Response::error(Err::invalid_request);
-         return http::answer(service.list(*limit), [](const Json& items) {
-           return Json{{"bulletins", items}};
-         });
+         return serialised(service.list_answer(*limit));
        }});
 
   add({Method::post, "/v1/bulletins", Permission::manage_bulletin, [&service](Request& req) {
@@ -68,7 +68,7 @@ void add_routes(http::RouteTable& table, BulletinService& service, events::Event
        }});
 
   add({Method::get, "/v1/bulletins/{id}", Permission::view_bulletin,
-       [&service](Request& req) { return record(service.get(req.param("id"))); }});
+       [&service](Request& req) { return serialised(service.record_answer(req.param("id"))); }});
 
   add({Method::patch, "/v1/bulletins/{id}", Permission::manage_bulletin, [&service](Request& req) {
          const auto body = parse_object(req.body);
@@ -92,7 +92,7 @@ void add_routes(http::RouteTable& table, BulletinService& service, events::Event
        }});
 
   add({Method::get, "/v1/bulletins/{id}/version", Permission::view_bulletin,
-       [&service](Request& req) { return http::answer(service.version(req.param("id")), same); }});
+       [&service](Request& req) { return serialised(service.version_answer(req.param("id"))); }});
 
   add({Method::get, "/v1/bulletins/{id}/events", Permission::view_bulletin,
        [&service, &hub](Request& req) {

@@ -41,6 +41,20 @@ Result<Json> read_row(store::Store& store, const std::string& id,
   });
 }
 
+// Runs a write of `id`, then drops the answers kept for it, also when the
+// write threw (it may have committed).
+template <class F>
+auto forgetting(Answers& answers, const std::string& id, F&& write) {
+  try {
+    auto result = write();
+    answers.changed(id);
+    return result;
+  } catch (...) {
+    answers.changed(id);
+    throw;
+  }
+}
+
 Json version_json(const BulletinRow& row) {
   return {{"updatedAt", row.updated_at}, {"playlistVersion", row.playlist_version}};
 }
@@ -50,7 +64,9 @@ Json version_json(const BulletinRow& row) {
 BulletinService::BulletinService(store::Store& store, events::Events& events, Clock clock)
     : store_(store), events_(events), clock_(std::move(clock)) {}
 
-Json BulletinService::record_json(soci::session& sql, const BulletinRow& row) const {
+Json BulletinService::record_json(soci::session& sql, const BulletinRow& row,
+                                  const std::vector<Announcement>& announcements,
+                                  bool* derived) const {
   Json r = row.fields;
   r["id"] = row.id;
   r["updatedAt"] = row.updated_at;
@@ -58,12 +74,13 @@ Json BulletinService::record_json(soci::session& sql, const BulletinRow& row) co
   r["serviceDate"] = row.service_date;
   r["scriptureBook"] = row.scripture_book;
   r["scriptureReference"] = row.scripture_reference;
-  r["announcements"] = to_json(BulletinsRepo::announcements(sql, row.id));
+  r["announcements"] = to_json(announcements);
   // Derived from the chosen option on every read, so a changed template
   // reaches every bulletin that chose it.
   const auto blob_of = [&](const char* member, bool baptism_has_none) -> Json {
     const auto key = row.fields.value(member, std::string());
     if (key.empty() || (baptism_has_none && key == "baptism") || !theme_blobs_) return nullptr;
+    if (derived != nullptr) *derived = true;
     const auto blob = theme_blobs_(sql, key);
     return blob ? Json(*blob) : Json(nullptr);
   };
@@ -72,14 +89,70 @@ Json BulletinService::record_json(soci::session& sql, const BulletinRow& row) co
   return r;
 }
 
+Json BulletinService::record_json(soci::session& sql, const BulletinRow& row) const {
+  return record_json(sql, row, BulletinsRepo::announcements(sql, row.id));
+}
+
 Result<Json> BulletinService::list(std::optional<long long> limit) {
   return store_.read([&](soci::session& sql) { return BulletinsRepo::list(sql, limit); });
 }
 
 Result<Json> BulletinService::get(const std::string& id) {
-  return read_row(store_, id, [&](soci::session& sql, const BulletinRow& row) -> Result<Json> {
-    return record_json(sql, row);
+  return store_.read([&](soci::session& sql) -> Result<Json> {
+    const auto found = BulletinsRepo::find_with_announcements(sql, id);
+    if (!found) return Err::not_found;
+    return record_json(sql, found->first, found->second);
   });
+}
+
+Result<std::string> BulletinService::record_answer(const std::string& id) {
+  // On a database other instances write, the row's stamp says whether the
+  // kept answer is still the record; here every write passes through this
+  // instance and drops it.
+  std::optional<std::string> stamp;
+  if (shared_database()) {
+    const auto current =
+        store_.read([&](soci::session& sql) { return BulletinsRepo::stamp(sql, id); });
+    if (!current) return Err::not_found;
+    stamp = current->first;
+  }
+  if (auto kept = answers_.record(id, stamp)) return std::move(*kept);
+  const auto generation = answers_.generation();
+  return store_.read([&](soci::session& sql) -> Result<std::string> {
+    const auto found = BulletinsRepo::find_with_announcements(sql, id);
+    if (!found) return Err::not_found;
+    bool derived = false;
+    std::string body =
+        dump(Json{{"bulletin", record_json(sql, found->first, found->second, &derived)}});
+    if (!derived) answers_.keep_record(generation, id, found->first.updated_at, body);
+    return body;
+  });
+}
+
+Result<std::string> BulletinService::list_answer(std::optional<long long> limit) {
+  // Which rows another instance changed cannot be told from one stamp, so a
+  // shared database is asked every time.
+  if (!shared_database())
+    if (auto kept = answers_.list(limit)) return std::move(*kept);
+  const auto generation = answers_.generation();
+  std::string body = dump(Json{{"bulletins", store_.read([&](soci::session& sql) {
+                                  return BulletinsRepo::list(sql, limit);
+                                })}});
+  if (!shared_database()) answers_.keep_list(generation, limit, body);
+  return body;
+}
+
+Result<std::string> BulletinService::version_answer(const std::string& id) {
+  if (!shared_database())
+    if (auto kept = answers_.version(id)) return std::move(*kept);
+  const auto generation = answers_.generation();
+  const auto current =
+      store_.read([&](soci::session& sql) { return BulletinsRepo::stamp(sql, id); });
+  if (!current) return Err::not_found;
+  std::string body =
+      dump(Json{{"updatedAt", current->first}, {"playlistVersion", current->second}});
+  if (!shared_database()) answers_.keep_version(generation, id, body);
+  return body;
 }
 
 Result<Json> BulletinService::create(const Json& body, const std::string& created_by) {
@@ -94,9 +167,11 @@ Result<Json> BulletinService::create(const Json& body, const std::string& create
   row.created_at = row.updated_at = iso_ms(clock_());
   apply_fields(row, coerce_fields(body, Writer::client));
   try {
-    return store_.write([&](soci::session& sql) {
-      BulletinsRepo::insert(sql, row);
-      return record_json(sql, row);
+    return forgetting(answers_, row.id, [&] {
+      return store_.write([&](soci::session& sql) {
+        BulletinsRepo::insert(sql, row);
+        return record_json(sql, row);
+      });
     });
   } catch (const std::exception& e) {
     if (store_.is_unique_violation(e)) return Err::bulletin_exists;
@@ -124,9 +199,13 @@ Result<Json> BulletinService::change(
       events_.stage(sql, *event);
       return record_json(sql, *row);
     });
+    // Before the answer and the event: whoever hears of the write reads it.
+    // Only a write known to have changed nothing keeps the answers.
+    if (!result || event) answers_.changed(id);
     if (result && event) events_.deliver(*event);
     return result;
   } catch (const std::exception& e) {
+    answers_.changed(id);  // it may have committed
     if (store_.is_unique_violation(e)) return Err::bulletin_exists;
     throw;
   }
@@ -150,8 +229,9 @@ Result<Json> BulletinService::replace_announcements(const std::string& id, const
 }
 
 Status BulletinService::remove(const std::string& id) {
-  const bool removed =
-      store_.write([&](soci::session& sql) { return BulletinsRepo::remove(sql, id); });
+  const bool removed = forgetting(answers_, id, [&] {
+    return store_.write([&](soci::session& sql) { return BulletinsRepo::remove(sql, id); });
+  });
   if (!removed) return Err::not_found;
   return ok();
 }
@@ -172,15 +252,17 @@ Result<Json> BulletinService::scripture_preference(const std::string& id) {
 
 Result<Json> BulletinService::playlist_changed(const std::string& id) {
   std::optional<events::BulletinEvent> event;
-  auto result = store_.write([&](soci::session& sql) -> Result<Json> {
-    store_.lock(sql, "bulletin:" + id);
-    auto row = BulletinsRepo::find(sql, id);
-    if (!row) return Err::not_found;
-    ++row->playlist_version;
-    BulletinsRepo::update(sql, *row);
-    event = events::BulletinEvent{"playlist_updated", id, iso_ms(clock_())};
-    events_.stage(sql, *event);
-    return version_json(*row);
+  auto result = forgetting(answers_, id, [&] {
+    return store_.write([&](soci::session& sql) -> Result<Json> {
+      store_.lock(sql, "bulletin:" + id);
+      auto row = BulletinsRepo::find(sql, id);
+      if (!row) return Err::not_found;
+      ++row->playlist_version;
+      BulletinsRepo::update(sql, *row);
+      event = events::BulletinEvent{"playlist_updated", id, iso_ms(clock_())};
+      events_.stage(sql, *event);
+      return version_json(*row);
+    });
   });
   if (result && event) events_.deliver(*event);
   return result;

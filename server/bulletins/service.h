@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "bulletins/answers.h"
 #include "bulletins/record.h"
 #include "bulletins/repo.h"
 #include "core/error.h"
@@ -35,6 +36,12 @@ class BulletinService {
   Result<Json> replace_announcements(const std::string& id, const Json& items);
   // {updatedAt, playlistVersion}
   Result<Json> version(const std::string& id);
+  // The serialised answers of the reads clients repeat: exactly the bytes of
+  // {"bulletin": get(id)}, {"bulletins": list(limit)} and version(id), kept
+  // between writes (answers.h).
+  Result<std::string> record_answer(const std::string& id);
+  Result<std::string> list_answer(std::optional<long long> limit);
+  Result<std::string> version_answer(const std::string& id);
   // {scriptureBook, scriptureReference}; not_found when none was ever stored.
   Result<Json> scripture_preference(const std::string& id);
 
@@ -56,7 +63,13 @@ class BulletinService {
   void set_theme_blob_lookup(ThemeBlobLookup lookup) { theme_blobs_ = std::move(lookup); }
 
  private:
+  // `derived` is set when the answer depends on theme templates (looked up on
+  // each read, never kept: they change without the record).
+  Json record_json(soci::session& sql, const BulletinRow& row,
+                   const std::vector<Announcement>& announcements, bool* derived = nullptr) const;
   Json record_json(soci::session& sql, const BulletinRow& row) const;
+  // Writes of other instances reach the database unseen here (PostgreSQL).
+  bool shared_database() const { return store_.dialect() == store::Dialect::postgresql; }
   // Runs `change` on the locked row inside a write transaction; publishes an
   // `updated` event when the row's stamp moved.
   Result<Json> change(const std::string& id,
@@ -66,6 +79,7 @@ class BulletinService {
   events::Events& events_;
   Clock clock_;
   ThemeBlobLookup theme_blobs_;
+  Answers answers_;
 };
 
 }  // namespace pelorin::server::bulletins

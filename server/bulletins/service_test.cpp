@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "bulletins/module.h"
@@ -247,6 +249,93 @@ TEST_F(BulletinServiceTest, DeleteRemovesTheRecordAndItsAnnouncements) {
   EXPECT_EQ(left, 0);
   // The date is free again.
   EXPECT_TRUE(service->create({{"serviceDate", "2026-06-14"}}, "u1"));
+}
+
+// The kept answers are the bytes of a fresh read, and every kind of write is
+// seen by the next read: the record, the list and the version.
+TEST_F(BulletinServiceTest, KeptAnswersAreTheFreshBytesAndFollowEveryWrite) {
+  const auto id = create("2026-06-14");
+  const auto fresh = [&] {
+    return std::array<std::string, 3>{dump(json{{"bulletin", *service->get(id)}}),
+                                      dump(json{{"bulletins", *service->list(std::nullopt)}}),
+                                      dump(*service->version(id))};
+  };
+  const auto answered = [&] {
+    return std::array<std::string, 3>{*service->record_answer(id),
+                                      *service->list_answer(std::nullopt),
+                                      *service->version_answer(id)};
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+      {"patch",
+       [&] {
+         ASSERT_TRUE(service->update(id, {{"verseOfWeek", "約翰福音 3:16"}}));
+       }},
+      {"announcements",
+       [&] {
+         ASSERT_TRUE(service->replace_announcements(id, json::array({{{"title", "x"}}})));
+       }},
+      {"edit by another domain",
+       [&] {
+         ASSERT_TRUE(service->edit(id, [](soci::session&, BulletinRow& row) -> Status {
+           row.status = "final";
+           return ok();
+         }));
+       }},
+      {"playlist", [&] { ASSERT_TRUE(service->playlist_changed(id)); }},
+      {"another bulletin", [&] { create("2026-06-21"); }},
+  };
+  for (const auto& [what, write] : writes) {
+    answered();  // kept
+    now += 1000;
+    write();
+    EXPECT_EQ(answered(), fresh()) << what;
+    EXPECT_EQ(answered(), fresh()) << what << ", kept";
+  }
+  ASSERT_TRUE(service->remove(id));
+  EXPECT_EQ(service->record_answer(id).error(), Err::not_found);
+  EXPECT_EQ(service->version_answer(id).error(), Err::not_found);
+  EXPECT_EQ(service->list_answer(std::nullopt)->find(id), std::string::npos);
+}
+
+// A template changes without the record: an answer with derived blobs is read
+// anew every time.
+TEST_F(BulletinServiceTest, AnswersWithThemeBlobsFollowTheLookupWithoutAWrite) {
+  const auto id = create("2026-06-14");
+  std::string blob = "blob-1";
+  service->set_theme_blob_lookup(
+      [&blob](soci::session&, const std::string&) -> std::optional<std::string> { return blob; });
+  ASSERT_TRUE(service->update(id, {{"holidayCelebration", "christmas"}}));
+  EXPECT_NE(service->record_answer(id)->find("\"blob-1\""), std::string::npos);
+  blob = "blob-2";
+  EXPECT_NE(service->record_answer(id)->find("\"blob-2\""), std::string::npos);
+}
+
+// Reads racing writes: once a write is answered, no read returns an older
+// record (a read that started before the commit must not keep its answer).
+TEST_F(BulletinServiceTest, NoReadAfterAnAnsweredWriteReturnsAnOlderRecord) {
+  const auto id = create("2026-06-14");
+  std::atomic<int> acknowledged{-1};
+  std::atomic<bool> done{false};
+  std::atomic<int> stale{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 3; ++t) {
+    readers.emplace_back([&] {
+      while (!done) {
+        const int floor = acknowledged;
+        const auto body = service->record_answer(id);
+        if (!body) continue;
+        const auto seen = json::parse(*body)["bulletin"].value("verseOfWeek", std::string());
+        if ((seen.empty() ? -1 : std::stoi(seen)) < floor) ++stale;
+      }
+    });
+  }
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(service->update(id, {{"verseOfWeek", std::to_string(i)}}));
+    acknowledged = i;
+  }
+  done = true;
+  for (auto& r : readers) r.join();
+  EXPECT_EQ(stale, 0);
 }
 
 }  // namespace
