@@ -31,8 +31,13 @@ int int_param(const Request& req, std::string_view name, int fallback) {
 const std::vector<std::string> kQualities = {"maxresdefault", "sddefault", "hqdefault", "mqdefault",
                                              "default"};
 
+// Thumbnails are small: sent from memory in one write. Sent as a file, the
+// body follows the headers in a second small write, which waits on the
+// client's delayed acknowledgement (tens of milliseconds) on a kept-alive
+// connection.
 Response image(const std::filesystem::path& path) {
-  auto r = Response::send_file(path, "image/jpeg");
+  std::ifstream in(path, std::ios::binary);
+  auto r = Response::bytes(std::string(std::istreambuf_iterator<char>(in), {}), "image/jpeg");
   r.headers.emplace_back("Cache-Control", "public, max-age=86400");
   return r;
 }
@@ -81,25 +86,20 @@ void add_routes(http::RouteTable& routes, MediaService& service, Offload& offloa
                 return Response::json(service.trending(static_cast<std::size_t>(limit)));
               }});
 
-  routes.add(
-      {Method::get, "/v1/youtube/thumbnails/{videoId}", Permission::anyone,
-       [&service, later, video_id](Request& req) {
-         const auto id = video_id(req);
-         const auto quality = req.query_param("quality").value_or("mqdefault");
-         if (!id || std::find(kQualities.begin(), kQualities.end(), quality) == kQualities.end())
-           return Response::error(Err::invalid_video_id);
-         if (auto cached = service.cached_thumbnail(*id, quality)) return image(*cached);
-         return later(req, Err::youtube_video_not_found, [&service, id = *id, quality] {
-           auto path = service.thumbnail(id, quality);
-           if (!path) return Response::error(path.error());
-           // Sent from memory: the file route needs the server's own thread.
-           std::ifstream in(*path, std::ios::binary);
-           auto r =
-               Response::bytes(std::string(std::istreambuf_iterator<char>(in), {}), "image/jpeg");
-           r.headers.emplace_back("Cache-Control", "public, max-age=86400");
-           return r;
-         });
-       }});
+  routes.add({Method::get, "/v1/youtube/thumbnails/{videoId}", Permission::anyone,
+              [&service, later, video_id](Request& req) {
+                const auto id = video_id(req);
+                const auto quality = req.query_param("quality").value_or("mqdefault");
+                if (!id ||
+                    std::find(kQualities.begin(), kQualities.end(), quality) == kQualities.end())
+                  return Response::error(Err::invalid_video_id);
+                if (auto cached = service.cached_thumbnail(*id, quality)) return image(*cached);
+                return later(req, Err::youtube_video_not_found, [&service, id = *id, quality] {
+                  auto path = service.thumbnail(id, quality);
+                  if (!path) return Response::error(path.error());
+                  return image(*path);
+                });
+              }});
 
   routes.add({Method::get, "/v1/youtube/videos/{videoId}/duration", Permission::anyone,
               [&service, later, video_id](Request& req) {
