@@ -287,10 +287,12 @@ TEST_F(MediaHttp, PlayerPageIsFramedOnlyByOurOriginsAndSendsItsOrigin) {
   ASSERT_EQ(r.status, 200);
   EXPECT_EQ(r.header("content-type").rfind("text/html", 0), 0u);
   EXPECT_EQ(r.header("referrer-policy"), "strict-origin-when-cross-origin");
-  EXPECT_NE(r.header("content-security-policy").find("frame-ancestors pelorin://localhost"),
+  // The host and the interface this service serves itself, nobody else.
+  EXPECT_NE(r.header("content-security-policy").find("frame-ancestors pelorin://localhost 'self';"),
             std::string::npos);
   EXPECT_NE(r.body.find(fake->base() + "/iframe_api"), std::string::npos);
-  EXPECT_NE(r.body.find("allowed.indexOf(e.origin)"), std::string::npos);
+  EXPECT_NE(r.body.find("e.origin !== location.origin && allowed.indexOf(e.origin)"),
+            std::string::npos);
 }
 
 TEST_F(MediaHttp, AnUpstreamThatHangsBreaksOrSpendsItsQuotaLeavesTheServiceAnswering) {

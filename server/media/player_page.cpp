@@ -40,7 +40,8 @@ constexpr const char* kScript = R"JS(
     });
   }
   window.addEventListener('message', function (e) {
-    if (allowed.indexOf(e.origin) < 0) return;
+    // The interface served by the service itself shares this page's origin.
+    if (e.origin !== location.origin && allowed.indexOf(e.origin) < 0) return;
     var d = e.data;
     if (!d || d.target !== 'pelorin-player') return;
     parentOrigin = e.origin;
@@ -104,7 +105,8 @@ PlayerPage player_page(const std::string& script_url,
   std::string ancestors;
   for (const auto& o : allowed_origins) ancestors += " " + o;
   // The player script loads its own frames and scripts from the video service.
-  page.content_security_policy = "frame-ancestors" + (ancestors.empty() ? " 'none'" : ancestors) +
+  // 'self' lets the interface served by this same service frame the player in a browser.
+  page.content_security_policy = "frame-ancestors" + ancestors + " 'self'" +
                                  "; script-src 'nonce-" + nonce + "' " + script_origin(script_url) +
                                  " https: ; object-src 'none'; base-uri 'none'";
   return page;
