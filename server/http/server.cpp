@@ -107,6 +107,8 @@ std::string reason_for(int status) {
       return "Created";
     case 204:
       return "No Content";
+    case 304:
+      return "Not Modified";
     case 400:
       return "Bad Request";
     case 401:
@@ -186,7 +188,7 @@ Response Dispatcher::route(Request& req, std::optional<Method> method,
     return run_route(*m.route, req, auth_);
   }
   if (ui_ && (*method == Method::get || *method == Method::head)) {
-    if (auto r = ui_->serve(req.path)) return std::move(*r);
+    if (auto r = ui_->serve(req)) return std::move(*r);
   }
   return Response::error(Err::not_found);
 }
@@ -269,9 +271,10 @@ void Dispatcher::respond(const Request& req, std::optional<Method> method, Respo
       res = Response::error(Err::api_unavailable);
     }
   }
-  if (method == Method::head) {
+  if (method == Method::head || res.status == 304) {
     // Headers only, with the length a GET would send: a body here would be
-    // read as the start of the next answer on a kept-alive connection.
+    // read as the start of the next answer on a kept-alive connection (a 304
+    // has none either, and may state the length its 200 would have).
     auto out = req.raw->create_response<restinio::user_controlled_output_t>(status);
     add_headers(out);
     out.set_content_length(res.file ? file_size : res.body.size());
