@@ -224,7 +224,8 @@ TEST_F(BulletinsHttp, EachReadReturnsTheLastAnsweredWriteByteForByte) {
     const auto stamp = written.json()["bulletin"]["updatedAt"];
     EXPECT_EQ(server->get(path(b, "/version"), admin).json()["updatedAt"], stamp) << what;
     bool listed = false;
-    for (const auto& item : server->get("/v1/bulletins?limit=5", admin).json()["bulletins"])
+    const Json list = server->get("/v1/bulletins?limit=5", admin).json()["bulletins"];
+    for (const auto& item : list)
       listed = listed || (item["id"] == b["id"] && item["updatedAt"] == stamp);
     EXPECT_TRUE(listed) << what;
   }
