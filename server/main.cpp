@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "app/settings.h"
 #include "core/crypto.h"
+#include "store/move.h"
 
 using namespace pelorin::server;
 
@@ -68,6 +69,39 @@ int revoke_api_key(App& app, const Command& cmd) {
   return 0;
 }
 
+// Copies the church's SQLite data folder into an empty PostgreSQL database.
+// Both sides are opened as the service would open them, so each is migrated
+// to this build's schema first.
+int migrate(const Command& cmd) {
+  Settings from = cmd.settings;
+  from.database_url = cmd.migrate_from;
+  from.blob_store = "folder";
+  from.workers = 2;
+  Settings to = cmd.settings;
+  to.database_url = cmd.migrate_to;
+  to.workers = 2;
+  App source(from);
+  App target(to);
+  std::cout << "moving " << from.sqlite_path().string() << " and the files in "
+            << (from.data_dir / "blobs").string() << " to PostgreSQL" << std::endl;
+  try {
+    const auto r = store::move_church(source.store(), source.blobs(), target.store(),
+                                      target.blobs(), {to.blob_store == "database"}, std::cout);
+    std::cout << "moved " << r.rows << " records in " << r.tables << " tables and " << r.files
+              << " files (" << r.bytes << " bytes); " << r.files_there
+              << " files were there already; row counts checked" << std::endl;
+    if (r.files_missing > 0) {
+      std::cout << r.files_missing
+                << " stored files were missing or damaged in the source (listed above)"
+                << std::endl;
+    }
+    return 0;
+  } catch (const store::MoveRefused& e) {
+    std::cerr << "pelorin-server migrate: refused: " << e.what() << '\n';
+    return 3;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,6 +119,7 @@ int main(int argc, char** argv) {
   try {
     crypto_init();
     curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (cmd.kind == Command::Kind::migrate) return migrate(cmd);
     App app(cmd.settings);
     switch (cmd.kind) {
       case Command::Kind::serve:
@@ -99,6 +134,7 @@ int main(int argc, char** argv) {
       case Command::Kind::api_keys_revoke:
         return revoke_api_key(app, cmd);
       case Command::Kind::help:
+      case Command::Kind::migrate:
         break;
     }
   } catch (const std::exception& e) {

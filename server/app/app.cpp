@@ -21,7 +21,13 @@ App::App(Settings settings) : settings_(std::move(settings)) {
       settings_.uses_postgresql() ? settings_.database_url
                                   : "sqlite:" + settings_.sqlite_path().string(),
       store::StoreOptions{db_sessions, settings_.durability == "full"});
-  blobs_ = std::make_unique<store::FolderBlobStore>(settings_.data_dir / "blobs");
+  store::add_blob_migrations(*store_);
+  if (settings_.blob_store == "database") {
+    blobs_ = std::make_unique<store::DatabaseBlobStore>(*store_, settings_.data_dir / "blob-cache");
+  } else {
+    blobs_ = std::make_unique<store::FolderBlobStore>(settings_.data_dir / "blobs",
+                                                      settings_.data_dir / "uploads");
+  }
   mailer_ = make_mailer(settings_);
 
   // Answers 503 while the database is unreachable, so an orchestrator can

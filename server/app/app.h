@@ -26,6 +26,7 @@ class App {
   const Settings& settings() const { return settings_; }
   Registry& registry() { return registry_; }
   store::Store& store() { return *store_; }
+  store::BlobStore& blobs() { return *blobs_; }
   const http::RouteTable& routes() const { return routes_; }
 
  private:

@@ -164,6 +164,17 @@ const std::vector<Flag>& flags() {
                                                    "\"");
                      c.settings.durability = v;
                    }},
+                  {"--blob-store", "PELORIN_BLOB_STORE", true,
+                   [](Command& c, const std::string& v) {
+                     if (v != "folder" && v != "database")
+                       throw std::invalid_argument("--blob-store is folder or database, got \"" +
+                                                   v + "\"");
+                     c.settings.blob_store = v;
+                   }},
+                  {"--from", nullptr, true,
+                   [](Command& c, const std::string& v) { c.migrate_from = v; }},
+                  {"--to", nullptr, true,
+                   [](Command& c, const std::string& v) { c.migrate_to = v; }},
                   {"--no-request-log", "PELORIN_NO_REQUEST_LOG", false,
                    [](Command& c, const std::string&) { c.settings.request_log = false; }},
                   {"--email", nullptr, true, [](Command& c, const std::string& v) { c.email = v; }},
@@ -233,6 +244,9 @@ Command parse_command_line(const std::vector<std::string>& args, const Env& env)
   } else if (i + 1 < args.size() && args[i] == "api-keys" && args[i + 1] == "revoke") {
     cmd.kind = Command::Kind::api_keys_revoke;
     i += 2;
+  } else if (args[i] == "migrate") {
+    cmd.kind = Command::Kind::migrate;
+    ++i;
   } else if (i == args.size()) {
     return cmd;
   } else {
@@ -315,6 +329,12 @@ Command parse_command_line(const std::vector<std::string>& args, const Env& env)
   }
   if (cmd.settings.sword_library.empty())
     cmd.settings.sword_library = cmd.settings.data_dir / "sword";
+  // A migration's settings describe its PostgreSQL target.
+  const bool postgresql = cmd.settings.uses_postgresql() || cmd.kind == Command::Kind::migrate;
+  if (cmd.settings.blob_store.empty()) cmd.settings.blob_store = postgresql ? "database" : "folder";
+  if (cmd.settings.blob_store == "database" && !postgresql) {
+    throw std::invalid_argument("--blob-store database needs a PostgreSQL --database");
+  }
   if (cmd.settings.threads == 0) {
     cmd.settings.threads = std::max(4u, 2 * std::thread::hardware_concurrency());
   }
@@ -323,6 +343,15 @@ Command parse_command_line(const std::vector<std::string>& args, const Env& env)
   }
   if (cmd.kind == Command::Kind::api_keys_add && cmd.role.empty()) {
     throw std::invalid_argument("api-keys add needs --role");
+  }
+  if (cmd.kind == Command::Kind::migrate) {
+    if (cmd.migrate_from.empty()) cmd.migrate_from = cmd.settings.database_url;
+    if (cmd.migrate_from.rfind("sqlite:", 0) != 0)
+      throw std::invalid_argument("migrate copies from sqlite:PATH (--from), got \"" +
+                                  cmd.migrate_from + "\"");
+    if (cmd.migrate_to.rfind("postgresql://", 0) != 0 &&
+        cmd.migrate_to.rfind("postgres://", 0) != 0)
+      throw std::invalid_argument("migrate needs --to postgresql://…");
   }
   if (cmd.kind == Command::Kind::api_keys_revoke && cmd.key_id.empty()) {
     throw std::invalid_argument("api-keys revoke needs --id (see api-keys list)");
@@ -342,6 +371,9 @@ Usage:
   pelorin-server api-keys list [storage options]
       (id, role, label and creation time of every key)
   pelorin-server api-keys revoke --id ID [storage options]
+  pelorin-server migrate --to postgresql://… [--from sqlite:PATH] [storage options]
+      (copies every record and stored file of a SQLite data folder into an
+      empty PostgreSQL database; safe to run again after an interruption)
 
 Roles: admin, worship_team, creator, member, vip
 
@@ -350,6 +382,10 @@ Storage options:
                           (PELORIN_DATA; default ~/.local/share/pelorin)
   --database URL          sqlite:PATH or postgresql://USER@HOST/DB (PELORIN_DATABASE;
                           default sqlite:DIR/pelorin.db)
+  --blob-store KIND       where stored files are kept: folder (the data folder's
+                          blobs/, one instance) or database (PostgreSQL rows, shared
+                          by every instance) (PELORIN_BLOB_STORE; default folder on
+                          SQLite, database on PostgreSQL)
 
 Service options (each also as the PELORIN_ variable in brackets):
   --listen HOST:PORT      address to listen on (PELORIN_LISTEN; default 127.0.0.1:8787)

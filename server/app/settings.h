@@ -69,6 +69,10 @@ struct Settings {
   // SQLite: "full" syncs every commit to disk before it is acknowledged;
   // "normal" survives a killed process but may lose the last commits on power loss.
   std::string durability = "full";
+  // Where stored files are kept: "folder" (the data folder) or "database"
+  // (PostgreSQL, shared by every instance). Empty until parsed: then the
+  // database with PostgreSQL, else the folder.
+  std::string blob_store;
   bool request_log = true;
 
   bool uses_postgresql() const;
@@ -86,15 +90,18 @@ struct Command {
     api_keys_add,
     api_keys_list,
     api_keys_revoke,
+    migrate,
     help
   } kind = Kind::help;
   Settings settings;
-  std::string email;       // users add
-  std::string role;        // users add, api-keys add
-  std::string first_name;  // users add
-  std::string last_name;   // users add
-  std::string label;       // api-keys add
-  std::string key_id;      // api-keys revoke
+  std::string email;         // users add
+  std::string role;          // users add, api-keys add
+  std::string first_name;    // users add
+  std::string last_name;     // users add
+  std::string label;         // api-keys add
+  std::string key_id;        // api-keys revoke
+  std::string migrate_from;  // migrate: sqlite:PATH
+  std::string migrate_to;    // migrate: postgresql://…
 };
 
 using Env = std::function<std::optional<std::string>(const char*)>;

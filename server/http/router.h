@@ -16,6 +16,7 @@
 #include "core/error.h"
 #include "core/json.h"
 #include "core/roles.h"
+#include "http/spool.h"
 
 namespace pelorin::server::http {
 
@@ -33,6 +34,9 @@ struct Request {
   std::vector<std::pair<std::string, std::string>> query;  // decoded, in order
   Headers headers;                                         // names in lower case
   std::string body;
+  // The body of a route that spools to disk (`Route::spool_body`); then `body`
+  // is empty.
+  std::shared_ptr<SpooledBody> spooled;
   std::string client_address;
   std::optional<Caller> caller;
   // Headers every answer must carry (CORS). Handlers that answer on their own
@@ -45,6 +49,7 @@ struct Request {
   std::optional<std::string> query_param(std::string_view name) const;
   std::optional<std::string> header(std::string_view lower_name) const;
   std::string content_type() const { return header("content-type").value_or(""); }
+  std::string_view body_view() const { return spooled ? spooled->view() : std::string_view(body); }
 };
 
 struct Response {
@@ -94,6 +99,8 @@ struct Route {
   // Answers on the I/O thread instead of a worker: only for handlers that
   // never block (the health check, which must answer while workers are busy).
   bool on_io_thread = false;
+  // The body is written to a file as it arrives (uploads), never held in memory.
+  bool spool_body = false;
 };
 
 struct Match {

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "core/time.h"
+#include "http/spool.h"
 
 // RESTinio arms the next accept only after a successful one, so a single
 // failure (EMFILE when descriptors run out) would stop the service accepting
@@ -44,6 +45,9 @@ namespace {
 // Set by the parser on a request refused on its headers; the value is the
 // refusal's Err as a number. A client sending it refuses only itself.
 constexpr const char* kEarlyRefusal = "x-pelorin-early-refusal";
+// Set by the parser on a request whose body went to a spool file; the value
+// names that file (spool.h). A value a client sends names nothing.
+constexpr const char* kSpoolToken = "x-pelorin-spool";
 std::atomic<const RouteTable*> g_early_routes{nullptr};
 
 }  // namespace
@@ -58,6 +62,7 @@ int headers_complete(http_parser* parser) {
   const bool chunked = (parser->flags & F_CHUNKED) != 0;
   const bool has_body =
       chunked || (parser->content_length != ULLONG_MAX && parser->content_length > 0);
+  http::spool::forget(parser->data);  // whatever this connection spooled before
   if (routes != nullptr && has_body) {
     try {
       const auto& h = ctx->m_header;
@@ -75,11 +80,28 @@ int headers_complete(http_parser* parser) {
         ctx->m_header.set_field(http::kEarlyRefusal, std::to_string(static_cast<int>(*refused)));
         return 1;  // no body: the request completes here and is answered
       }
+      const auto route = routes->match(*method, h.path()).route;
+      if (route != nullptr && route->spool_body) {
+        const auto token = http::spool::begin(parser->data, route->body_limit);
+        if (!token) {
+          ctx->m_header.set_field(http::kEarlyRefusal,
+                                  std::to_string(static_cast<int>(Err::service_busy)));
+          return 1;
+        }
+        ctx->m_header.set_field(http::kSpoolToken, *token);
+      }
     } catch (const std::exception&) {
       return -1;
     }
   }
   return restinio::impl::restinio_headers_complete_cb(parser);
+}
+
+// Bodies of spooling routes go to their file; all others to RESTinio.
+int body_part(http_parser* parser, const char* at, size_t length) {
+  bool ok = true;
+  if (pelorin::server::http::spool::write(parser->data, at, length, ok)) return ok ? 0 : -1;
+  return restinio::impl::restinio_body_cb(parser, at, length);
 }
 
 }  // namespace
@@ -89,6 +111,7 @@ http_parser_settings
 restinio::impl::create_parser_settings<pelorin::server::http::ServerMethods>() noexcept {
   auto settings = create_parser_settings<restinio::default_http_methods_t>();
   settings.on_headers_complete = headers_complete;
+  settings.on_body = body_part;
   return settings;
 }
 
@@ -203,6 +226,7 @@ restinio::request_handling_status_t Dispatcher::handle(const restinio::request_h
     req->headers.emplace_back(lower(f.name()), f.value());
   });
   req->body = raw->body();
+  if (const auto token = req->header(kSpoolToken)) req->spooled = spool::take(*token);
   req->client_address = client_address(raw->remote_endpoint().address().to_string(),
                                        req->header("x-forwarded-for"), trusted_proxies_);
   req->raw = raw;
@@ -350,6 +374,9 @@ RunningServer start_server(const Settings& settings, asio::io_context& io,
           .handle_request_timeout(std::chrono::seconds(120))
           .request_handler([d](const restinio::request_handle_t& req) { return d->handle(req); });
   g_early_routes = &d->routes();
+  // A quarter of the connections may be sending files at once.
+  spool::configure(settings.data_dir / "spool",
+                   std::max<std::size_t>(16, settings.max_connections / 4));
   return restinio::run_async<ServerTraits>(restinio::external_io_context(io),
                                            std::move(server_settings), settings.threads);
 }

@@ -51,7 +51,7 @@ class InvitationsUnit : public ::testing::Test {
     const Clock clock = [this] { return now.load(); };
     events = std::make_unique<events::Events>(db->store());
     bulletins = std::make_unique<bulletins::BulletinService>(db->store(), *events, clock);
-    blobs = std::make_unique<uploads::BlobsService>(db->store(), *blob_store, db->dir() / "uploads",
+    blobs = std::make_unique<uploads::BlobsService>(db->store(), *blob_store,
                                                     uploads::UploadLimits{}, clock);
     // No office suite here: a .ppt stays an attachment.
     service = std::make_unique<InvitationsService>(

@@ -26,8 +26,7 @@ class JobsUnit : public ::testing::Test {
       add_migrations(s);
     });
     folder = std::make_unique<store::FolderBlobStore>(db->dir() / "blobs");
-    blobs = std::make_unique<uploads::BlobsService>(db->store(), *folder, db->dir() / "uploads",
-                                                    uploads::UploadLimits{},
+    blobs = std::make_unique<uploads::BlobsService>(db->store(), *folder, uploads::UploadLimits{},
                                                     [this] { return now.load(); });
     service = std::make_unique<JobsService>(db->store(), *blobs, [this] { return now.load(); });
   }

@@ -162,6 +162,17 @@ TEST_F(UploadsHttp, ChunkedUploadAssemblesOnlyWhenComplete) {
   EXPECT_EQ(too_big.error(), "file_too_large");
 }
 
+TEST_F(UploadsHttp, OpenUploadSessionsAreCappedPerUser) {
+  const std::string uploader = server->token_for("creator");
+  const Json init = {{"filename", "f.bin"}, {"size", 10}};
+  for (int i = 0; i < 20; ++i)
+    ASSERT_EQ(server->send("POST", "/v1/uploads/init", init, uploader).status, 200);
+  const auto refused = server->send("POST", "/v1/uploads/init", init, uploader);
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_EQ(refused.error(), "too_many_uploads");
+  EXPECT_EQ(server->send("POST", "/v1/uploads/init", init, *staff).status, 200);
+}
+
 TEST_F(UploadsHttp, FilesNeedTheRightRole) {
   const std::string member = server->token_for("member");
   EXPECT_EQ(upload(*server, form("a.txt", "x"), member).error(), "upload_forbidden");
@@ -185,4 +196,46 @@ TEST_F(UploadsHttp, FilesNeedTheRightRole) {
                 .status,
             200);
   EXPECT_EQ(upload(*server, form("b.txt", "y"), token).status, 200);
+}
+
+// Several instances on one PostgreSQL database, each with a data folder of its
+// own: a file stored through one is read through the other, also when the
+// chunks of one upload alternate between them.
+TEST(UploadsInstances, FilesStoredThroughOneInstanceAreReadThroughAnother) {
+  const char* pg = std::getenv("PELORIN_TEST_PG_HOST");
+  if (pg == nullptr || *pg == '\0') GTEST_SKIP() << "needs PostgreSQL";
+  TestServer first;
+  first.start();
+  TestServer second({"--database", first.database_url()});
+  second.start();
+  const std::string staff = first.token_for("worship_team");
+
+  // Past one database row (1 MiB), with a byte of every value.
+  std::string content;
+  for (int i = 0; i < (1 << 20) + 4321; ++i) content += static_cast<char>((i * 7 + i / 256) & 0xff);
+  const auto single = upload(first, form("deck.pptx", content), staff);
+  ASSERT_EQ(single.status, 200) << single.body;
+  const std::string path = "/v1/blobs/" + single.json()["blobId"].get<std::string>() + "/content";
+  const auto read = second.get(path, staff);
+  ASSERT_EQ(read.status, 200) << read.body;
+  EXPECT_EQ(read.body, content);
+  EXPECT_EQ(second.get(path, staff).body, content) << "read again from the local copy";
+
+  const std::string chunked = content.substr(0, 3 * 70000 - 5);
+  const auto init = second.send(
+      "POST", "/v1/uploads/init",
+      {{"filename", "split.bin"}, {"size", chunked.size()}, {"chunkSize", 70000}}, staff);
+  ASSERT_EQ(init.status, 200) << init.body;
+  const std::string id = init.json()["uploadId"];
+  const TestServer* by_index[] = {&first, &second, &first};
+  for (int i = 0; i < 3; ++i) {
+    const auto r = chunk(*by_index[i], id, i, chunked.substr(i * 70000, 70000), staff);
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.json()["received"], i + 1) << "chunks counted across instances";
+  }
+  const auto done = second.send("POST", "/v1/uploads/" + id + "/complete", nullptr, staff);
+  ASSERT_EQ(done.status, 200) << done.body;
+  EXPECT_EQ(
+      first.get("/v1/blobs/" + done.json()["blobId"].get<std::string>() + "/content", staff).body,
+      chunked);
 }

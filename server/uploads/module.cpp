@@ -33,8 +33,7 @@ void add_migrations(store::Store& store) {
 
 void install(Module& m) {
   add_migrations(m.store);
-  auto service = std::make_shared<BlobsService>(m.store, m.blobs, m.settings.data_dir / "uploads",
-                                                UploadLimits{}, m.clock);
+  auto service = std::make_shared<BlobsService>(m.store, m.blobs, UploadLimits{}, m.clock);
   m.registry.provide(service);
   m.every(std::chrono::seconds(600), [s = service.get()] {
     try {

@@ -93,6 +93,15 @@ void UploadSessionsRepo::set_blob(soci::session& sql, const std::string& id,
       soci::use(id);
 }
 
+long long UploadSessionsRepo::count_open(soci::session& sql, const std::string& owner,
+                                         long long now_ms) {
+  long long n = 0;
+  sql << "SELECT COUNT(*) FROM upload_sessions WHERE owner = :o AND blob_id = '' AND "
+         "expires_ms > :n",
+      soci::use(owner), soci::use(now_ms), soci::into(n);
+  return n;
+}
+
 std::vector<std::string> UploadSessionsRepo::take_expired(soci::session& sql, long long now_ms) {
   std::vector<std::string> expired;
   soci::rowset<std::string> rows =

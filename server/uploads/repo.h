@@ -48,6 +48,8 @@ struct UploadSessionsRepo {
   static void insert(soci::session& sql, const UploadSessionRow& s);
   static void set_expiry(soci::session& sql, const std::string& id, long long expires_ms);
   static void set_blob(soci::session& sql, const std::string& id, const std::string& blob_id);
+  // Sessions of `owner` neither completed nor expired at `now_ms`.
+  static long long count_open(soci::session& sql, const std::string& owner, long long now_ms);
   // Removes the sessions expired at `now_ms` and answers their ids.
   static std::vector<std::string> take_expired(soci::session& sql, long long now_ms);
 };

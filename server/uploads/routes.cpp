@@ -43,10 +43,11 @@ Response send_blob(BlobsService& s, const std::string& id, bool preview) {
 }
 
 Response single_upload(BlobsService& s, Request& req) {
-  if (static_cast<long long>(req.body.size()) > s.limits().single_request_max) {
+  const std::string_view body = req.body_view();
+  if (static_cast<long long>(body.size()) > s.limits().single_request_max) {
     return Response::error(Err::file_too_large);
   }
-  const auto form = parse_form(req.content_type(), req.body);
+  const auto form = parse_form(req.content_type(), body);
   if (!form) return Response::error(Err::missing_file);
   const FormPart* file = nullptr;
   Json fields = Json::object();
@@ -94,10 +95,11 @@ Response put_chunk(BlobsService& s, Request& req) {
     index = -1;
   }
   if (index < 0) return Response::error(Err::missing_chunk);
-  return http::answer(s.put_chunk(req.param("uploadId"), index, req.body, req.caller->user_id),
-                      [index](long long received) {
-                        return Json{{"ok", true}, {"index", index}, {"received", received}};
-                      });
+  return http::answer(
+      s.put_chunk(req.param("uploadId"), index, req.body_view(), req.caller->user_id),
+      [index](long long received) {
+        return Json{{"ok", true}, {"index", index}, {"received", received}};
+      });
 }
 
 }  // namespace
@@ -121,12 +123,18 @@ void add_routes(http::RouteTable& routes, BlobsService& service) {
   const auto single_limit = static_cast<std::size_t>(s.limits().single_request_max + (1 << 20));
   const auto chunk_limit = static_cast<std::size_t>(s.limits().chunk_max);
   auto& r = routes;
-  r.add({Method::post, "/v1/uploads", Permission::upload,
-         [&s](Request& req) { return single_upload(s, req); }, single_limit});
+  // File bodies go to disk as they arrive, so an upload's size does not
+  // become the service's memory.
+  const auto spooled = [](http::Route route) {
+    route.spool_body = true;
+    return route;
+  };
+  r.add(spooled({Method::post, "/v1/uploads", Permission::upload,
+                 [&s](Request& req) { return single_upload(s, req); }, single_limit}));
   r.add({Method::post, "/v1/uploads/init", Permission::upload,
          [&s](Request& req) { return init_upload(s, req); }});
-  r.add({Method::post, "/v1/uploads/{uploadId}/chunks/{index}", Permission::upload,
-         [&s](Request& req) { return put_chunk(s, req); }, chunk_limit});
+  r.add(spooled({Method::post, "/v1/uploads/{uploadId}/chunks/{index}", Permission::upload,
+                 [&s](Request& req) { return put_chunk(s, req); }, chunk_limit}));
   r.add({Method::post, "/v1/uploads/{uploadId}/complete", Permission::upload, [&s](Request& req) {
            return http::answer(s.complete(req.param("uploadId"), req.caller->user_id), blob_json);
          }});

@@ -32,15 +32,6 @@ bool is_upload_id(const std::string& id) {
   return true;
 }
 
-long long count_chunks(const fs::path& dir) {
-  long long n = 0;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) {
-    if (e.path().extension() == ".chunk") ++n;
-  }
-  return n;
-}
-
 }  // namespace
 
 BlobMeta meta_from_json(const Json& j) {
@@ -76,21 +67,15 @@ Json blob_json(const BlobInfo& b) {
           {"mimeType", b.mime_type}, {"reused", b.reused},      {"createdAt", b.created_at}};
 }
 
-BlobsService::BlobsService(store::Store& store, store::BlobStore& blobs, fs::path uploads_dir,
-                           UploadLimits limits, Clock clock)
-    : store_(store),
-      blobs_(blobs),
-      uploads_dir_(std::move(uploads_dir)),
-      limits_(limits),
-      clock_(std::move(clock)) {
-  fs::create_directories(uploads_dir_);
-}
+BlobsService::BlobsService(store::Store& store, store::BlobStore& blobs, UploadLimits limits,
+                           Clock clock)
+    : store_(store), blobs_(blobs), limits_(limits), clock_(std::move(clock)) {}
 
 std::optional<BlobInfo> BlobsService::find(const std::string& id) {
   return store_.read([&](soci::session& sql) { return BlobsRepo::by_id(sql, id); });
 }
 
-std::optional<fs::path> BlobsService::content_path(const BlobInfo& b) const {
+std::optional<fs::path> BlobsService::content_path(const BlobInfo& b) {
   return blobs_.local_path(b.sha256);
 }
 
@@ -129,10 +114,6 @@ Result<BlobInfo> BlobsService::store_bytes(std::string_view data, const std::str
   });
 }
 
-fs::path BlobsService::chunk_dir(const std::string& upload_id) const {
-  return uploads_dir_ / upload_id;
-}
-
 Result<UploadSession> BlobsService::init(const std::string& file_name, long long size,
                                          long long chunk_size, const BlobMeta& meta,
                                          const std::string& owner) {
@@ -146,13 +127,16 @@ Result<UploadSession> BlobsService::init(const std::string& file_name, long long
   u.total_chunks = size == 0 ? 1 : (size + u.chunk_size - 1) / u.chunk_size;
   const std::string meta_text = dump(meta_to_json(meta));
   const std::string name = clean_file_name(file_name);
-  const long long expires = clock_() + limits_.session_ttl_ms;
-  fs::create_directories(chunk_dir(u.id));
-  store_.write([&](soci::session& sql) {
+  const long long now = clock_();
+  const long long expires = now + limits_.session_ttl_ms;
+  return store_.write([&](soci::session& sql) -> Result<UploadSession> {
+    store_.lock(sql, "upload-sessions:" + owner);  // two inits at once count each other
+    if (UploadSessionsRepo::count_open(sql, owner, now) >= limits_.open_sessions_max)
+      return Err::too_many_uploads;
     UploadSessionsRepo::insert(
         sql, {u.id, owner, name, u.size, u.chunk_size, u.total_chunks, meta_text, expires, ""});
+    return u;
   });
-  return u;
 }
 
 Result<long long> BlobsService::put_chunk(const std::string& upload_id, long long index,
@@ -165,17 +149,11 @@ Result<long long> BlobsService::put_chunk(const std::string& upload_id, long lon
   if (index < 0 || index >= s->total_chunks) return Err::missing_chunk;
   const long long expected = std::min(s->chunk_size, s->size - index * s->chunk_size);
   if (static_cast<long long>(data.size()) != std::max(0LL, expected)) return Err::missing_chunk;
-  const fs::path dir = chunk_dir(upload_id);
-  fs::create_directories(dir);
-  const fs::path tmp = dir / (std::to_string(index) + "." + random_token(6) + ".tmp");
-  // No flush to disk here: a chunk lost to a power cut only makes `complete`
-  // answer incomplete_upload; the assembled blob is flushed before it is stored.
-  store::write_file_durably(tmp, data, /*sync=*/false);
-  fs::rename(tmp, dir / (std::to_string(index) + ".chunk"));  // a repeated chunk replaces itself
+  blobs_.put_chunk(upload_id, index, data);
   const long long expires = now + limits_.session_ttl_ms;
   store_.write(
       [&](soci::session& sql) { UploadSessionsRepo::set_expiry(sql, upload_id, expires); });
-  return count_chunks(dir);
+  return static_cast<long long>(blobs_.chunk_sizes(upload_id).size());
 }
 
 Result<BlobInfo> BlobsService::complete(const std::string& upload_id, const std::string& owner) {
@@ -186,12 +164,11 @@ Result<BlobInfo> BlobsService::complete(const std::string& upload_id, const std:
   if (!s->blob_id.empty()) {
     if (auto done = find(s->blob_id)) return *done;
   }
-  const fs::path dir = chunk_dir(upload_id);
+  const auto sizes = blobs_.chunk_sizes(upload_id);
   for (long long i = 0; i < s->total_chunks; ++i) {
-    std::error_code ec;
     const auto expected = std::max(0LL, std::min(s->chunk_size, s->size - i * s->chunk_size));
-    const auto got = fs::file_size(dir / (std::to_string(i) + ".chunk"), ec);
-    if (ec || static_cast<long long>(got) != expected) return Err::incomplete_upload;
+    const auto got = sizes.find(i);
+    if (got == sizes.end() || got->second != expected) return Err::incomplete_upload;
   }
 
   const fs::path assembled = blobs_.temp_dir() / ("assemble-" + upload_id + "-" + random_token(6));
@@ -201,12 +178,7 @@ Result<BlobInfo> BlobsService::complete(const std::string& upload_id, const std:
     std::ofstream out(assembled, std::ios::binary | std::ios::trunc);
     std::string buffer;
     for (long long i = 0; i < s->total_chunks && out; ++i) {
-      const fs::path part = dir / (std::to_string(i) + ".chunk");
-      std::error_code ec;
-      buffer.resize(fs::file_size(part, ec));
-      std::ifstream in(part, std::ios::binary);
-      in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-      if (ec || !in) break;
+      if (!blobs_.read_chunk(upload_id, i, buffer)) break;
       hash.update(buffer);
       out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
       total += static_cast<long long>(buffer.size());
@@ -235,10 +207,7 @@ Result<BlobInfo> BlobsService::complete(const std::string& upload_id, const std:
     UploadSessionsRepo::set_blob(sql, upload_id, b.id);
     return b;
   });
-  if (blob) {
-    std::error_code ec;
-    fs::remove_all(dir, ec);  // the session row answers repeats until it expires
-  }
+  if (blob) blobs_.drop_chunks(upload_id);  // the session row answers repeats until it expires
   return blob;
 }
 
@@ -246,20 +215,12 @@ void BlobsService::purge_expired() {
   const long long now = clock_();
   const auto expired =
       store_.write([&](soci::session& sql) { return UploadSessionsRepo::take_expired(sql, now); });
-  std::error_code ec;
-  for (const auto& id : expired) fs::remove_all(chunk_dir(id), ec);
-  // Scratch files older than a day are left-overs of interrupted work.
-  const auto cutoff = fs::file_time_type::clock::now() - std::chrono::hours(24);
-  for (const auto& dir : {blobs_.temp_dir(), uploads_dir_}) {
-    for (const auto& e : fs::directory_iterator(dir, ec)) {
-      if (e.last_write_time(ec) >= cutoff) continue;
-      const std::string id = e.path().filename().string();
-      const bool live_session = dir == uploads_dir_ && store_.read([&](soci::session& sql) {
-        return UploadSessionsRepo::find(sql, id).has_value();
-      });
-      if (!live_session) fs::remove_all(e.path(), ec);
-    }
-  }
+  for (const auto& id : expired) blobs_.drop_chunks(id);
+  // Left-overs of interrupted work: scratch files and chunks of sessions gone.
+  blobs_.purge_scratch([&](const std::string& id) {
+    return store_.read(
+        [&](soci::session& sql) { return UploadSessionsRepo::find(sql, id).has_value(); });
+  });
 }
 
 }  // namespace pelorin::server::uploads

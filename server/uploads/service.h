@@ -34,18 +34,20 @@ struct UploadLimits {
   long long chunk_min = 64LL << 10;
   long long chunk_max = 8LL << 20;
   long long session_ttl_ms = 24LL * 3600 * 1000;  // since the last chunk
+  // Sessions one user may have open (each holds up to file_max of chunks
+  // until it expires); more answer too_many_uploads.
+  long long open_sessions_max = 20;
 };
 
 class BlobsService {
  public:
-  BlobsService(store::Store& store, store::BlobStore& blobs, std::filesystem::path uploads_dir,
-               UploadLimits limits, Clock clock);
+  BlobsService(store::Store& store, store::BlobStore& blobs, UploadLimits limits, Clock clock);
 
   const UploadLimits& limits() const { return limits_; }
 
   std::optional<BlobInfo> find(const std::string& id);
   // The file holding the content of `b`, or nullopt when it has gone missing.
-  std::optional<std::filesystem::path> content_path(const BlobInfo& b) const;
+  std::optional<std::filesystem::path> content_path(const BlobInfo& b);
   // Stores bytes received in one piece (single upload, attachments).
   Result<BlobInfo> store_bytes(std::string_view data, const std::string& file_name,
                                const std::string& mime_type, const BlobMeta& meta,
@@ -66,11 +68,9 @@ class BlobsService {
   BlobInfo insert_blob(soci::session& sql, const std::string& sha256, long long size,
                        const std::string& file_name, const std::string& mime_type,
                        const BlobMeta& meta, const std::string& owner);
-  std::filesystem::path chunk_dir(const std::string& upload_id) const;
 
   store::Store& store_;
   store::BlobStore& blobs_;
-  std::filesystem::path uploads_dir_;
   UploadLimits limits_;
   Clock clock_;
 };

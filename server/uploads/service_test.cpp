@@ -25,8 +25,8 @@ class UploadsUnit : public ::testing::Test {
     blobs = std::make_unique<store::FolderBlobStore>(db->dir() / "blobs");
     UploadLimits limits;
     limits.chunk_min = 1;
-    service = std::make_unique<BlobsService>(db->store(), *blobs, db->dir() / "uploads", limits,
-                                             [this] { return now.load(); });
+    service =
+        std::make_unique<BlobsService>(db->store(), *blobs, limits, [this] { return now.load(); });
   }
   std::string content_of(const BlobInfo& b) {
     const auto path = service->content_path(b);
@@ -90,4 +90,22 @@ TEST_F(UploadsUnit, ReuseExistingFindsIdenticalContentOnly) {
   EXPECT_NE(c->id, a->id);
   EXPECT_FALSE(c->reused);
   EXPECT_EQ(service->store_bytes("same", "d.txt", "", {}, "u")->reused, false);
+}
+
+TEST_F(UploadsUnit, OpenSessionsPerUserAreCapped) {
+  const long long cap = service->limits().open_sessions_max;
+  std::vector<std::string> open;
+  for (long long i = 0; i < cap; ++i) open.push_back(service->init("f.bin", 4, 4, {}, "u1")->id);
+  EXPECT_EQ(service->init("f.bin", 4, 4, {}, "u1").error(), Err::too_many_uploads);
+  EXPECT_TRUE(service->init("f.bin", 4, 4, {}, "u2").ok()) << "each user has a cap of their own";
+
+  // A completed session leaves room.
+  ASSERT_TRUE(service->put_chunk(open[0], 0, "abcd", "u1").ok());
+  ASSERT_TRUE(service->complete(open[0], "u1").ok());
+  EXPECT_TRUE(service->init("f.bin", 4, 4, {}, "u1").ok());
+  EXPECT_EQ(service->init("f.bin", 4, 4, {}, "u1").error(), Err::too_many_uploads);
+
+  // So does an expired one, before any clean-up has run.
+  now += service->limits().session_ttl_ms;
+  EXPECT_TRUE(service->init("f.bin", 4, 4, {}, "u1").ok());
 }
