@@ -5,6 +5,7 @@
 #include "bulletins/module.h"
 #include "events/module.h"
 #include "invitations/module.h"
+#include "jobs/module.h"
 #include "media/module.h"
 #include "rotation/module.h"
 #include "scripture/module.h"
@@ -18,6 +19,7 @@ namespace pelorin::server {
 void install_domains(Module& m) {
   accounts::install(m);
   uploads::install(m);
+  jobs::install(m);
   events::install(m);
   bulletins::install(m);
   templates::install(m);
