@@ -5,14 +5,14 @@ import { readFileSync } from "node:fs";
 const report = JSON.parse(readFileSync(process.argv[2], "utf8"));
 const strip = (s) => s.replace(/\u001b\[[0-9;]*m/g, "");
 
-function* specs(suite) {
-  for (const spec of suite.specs ?? []) yield spec;
-  for (const child of suite.suites ?? []) yield* specs(child);
+function* scenarios(suite) {
+  for (const scenario of suite.specs ?? []) yield scenario;
+  for (const child of suite.suites ?? []) yield* scenarios(child);
 }
 
 for (const suite of report.suites ?? []) {
-  for (const spec of specs(suite)) {
-    for (const test of spec.tests) {
+  for (const scenario of scenarios(suite)) {
+    for (const test of scenario.tests) {
       for (const result of test.results) {
         if (result.status === "passed" || result.status === "skipped") continue;
         const error = result.errors?.[0] ?? result.error ?? {};
@@ -23,7 +23,7 @@ for (const suite of report.suites ?? []) {
           .split("\n")
           .filter((l) => l.trim());
         console.log(
-          `${spec.file}:${spec.line} ${spec.title} [try ${result.retry + 1}: ${result.status} at ${at}]`,
+          `${scenario.file}:${scenario.line} ${scenario.title} [try ${result.retry + 1}: ${result.status} at ${at}]`,
         );
         for (const line of lines.slice(0, 4))
           console.log(`    ${line.slice(0, 200)}`);
