@@ -1,12 +1,7 @@
 // Bulletins, their announcements, version and event stream over real HTTP
 // against the real binary (SQLite, or PostgreSQL when the suite is pointed at
 // one).
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -20,54 +15,6 @@
 using namespace pelorin::test;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// A raw HTTP client for one event stream: sends the request and collects
-// whatever arrives.
-class StreamClient {
- public:
-  StreamClient(const std::string& base_url, const std::string& path,
-               const std::string& extra_headers = "") {
-    const int port = std::stoi(base_url.substr(base_url.rfind(':') + 1));
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-      throw std::runtime_error("cannot connect");
-    const std::string req = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extra_headers +
-                            "Accept: text/event-stream\r\n\r\n";
-    if (::send(fd_, req.data(), req.size(), 0) != static_cast<ssize_t>(req.size()))
-      throw std::runtime_error("cannot send");
-  }
-  ~StreamClient() { close(fd_); }
-
-  // Reads until `text` has arrived (true), the peer closed or `wait` passed.
-  bool wait_for(const std::string& text, std::chrono::milliseconds wait = std::chrono::seconds(5)) {
-    const auto end = Clock::now() + wait;
-    while (received.find(text) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-      if (left.count() <= 0 || closed) return false;
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-      char buf[4096];
-      const ssize_t n = recv(fd_, buf, sizeof buf, 0);
-      if (n <= 0)
-        closed = true;
-      else
-        received.append(buf, static_cast<size_t>(n));
-    }
-    return true;
-  }
-
-  std::string received;
-  bool closed = false;
-
- private:
-  int fd_ = -1;
-};
 
 // One request and the answer it must get (status, and the error code when set).
 struct Expect {
@@ -314,8 +261,8 @@ TEST_F(BulletinsHttp, AnnouncementIdsSurviveTheSaveThatSendsNone) {
 TEST_F(BulletinsHttp, StreamDeliversEveryWriteWithTheStampTheWriteAnswered) {
   const Json b = create();
   const std::string worship = server->token_for("worship_team");
-  StreamClient stream(server->base_url(), path(b, "/events?access_token=" + worship),
-                      "Origin: pelorin://localhost\r\n");  // the desktop host's web view
+  EventStream stream(server->base_url(), path(b, "/events?access_token=" + worship),
+                     "Origin: pelorin://localhost\r\n");  // the desktop host's web view
   ASSERT_TRUE(stream.wait_for("retry: 3000\n\n")) << stream.received;
   for (const char* header :
        {"HTTP/1.1 200", "text/event-stream", "Access-Control-Allow-Origin: pelorin://localhost"})
@@ -365,7 +312,7 @@ TEST_F(BulletinsHttp, StreamRefusesBadCredentialsPlainlyAndUnknownBulletins) {
     const std::string header = std::string(c.what).rfind("bearer", 0) == 0
                                    ? "Authorization: Bearer " + admin + "\r\n"
                                    : "";
-    StreamClient s(server->base_url(), c.path, header);
+    EventStream s(server->base_url(), c.path, header);
     EXPECT_TRUE(s.wait_for(c.status_line)) << c.what << ": " << s.received;
   }
 }
@@ -445,7 +392,7 @@ class BulletinsInstances : public ::testing::Test {
 // A write on one instance reaches the streams held by another.
 TEST_F(BulletinsInstances, EventsReachStreamsOfEveryInstance) {
   TestServer& second = *second_;
-  StreamClient stream(second.base_url(), path + "/events?access_token=" + admin);
+  EventStream stream(second.base_url(), path + "/events?access_token=" + admin);
   ASSERT_TRUE(stream.wait_for("retry: 3000\n\n")) << stream.received;
   const auto r = first.send("PATCH", path, {{"verseOfWeek", "from the first"}}, admin);
   ASSERT_EQ(r.status, 200) << r.body;
