@@ -120,6 +120,11 @@ const std::vector<Flag>& flags() {
                    [](Command& c, const std::string& v) { c.settings.ytdlp_path = v; }},
                   {"--ffmpeg", "PELORIN_FFMPEG", true,
                    [](Command& c, const std::string& v) { c.settings.ffmpeg_path = v; }},
+                  {"--audio-extract-timeout", "PELORIN_AUDIO_EXTRACT_TIMEOUT", true,
+                   [](Command& c, const std::string& v) {
+                     c.settings.audio_extract_timeout_s = std::max<std::int64_t>(
+                         1, positive_number("--audio-extract-timeout", v));
+                   }},
                   {"--access-token-ttl", "PELORIN_ACCESS_TOKEN_TTL", true,
                    [](Command& c, const std::string& v) {
                      c.settings.access_token_ttl_s =
@@ -450,6 +455,10 @@ Service options (each also as the PELORIN_ variable in brackets):
   --ytdlp PATH            the video downloader for audio and captions (PELORIN_YTDLP;
                           default yt-dlp on PATH; missing: ytdlp_not_installed)
   --ffmpeg PATH           ffmpeg for MP3 extraction (PELORIN_FFMPEG; default ffmpeg on PATH)
+  --audio-extract-timeout S
+                          longest run of one audio extraction in seconds, then the
+                          downloader and its children are killed and the extraction
+                          fails (PELORIN_AUDIO_EXTRACT_TIMEOUT; default 600)
   --access-token-ttl S    lifetime of access tokens in seconds (PELORIN_ACCESS_TOKEN_TTL;
                           default 3600)
   --rate-limit-address N  sign-in, registration and reset requests per minute and client

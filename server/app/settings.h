@@ -52,6 +52,7 @@ struct Settings {
   long youtube_timeout_ms = 8000;
   std::string ytdlp_path = "yt-dlp";
   std::string ffmpeg_path = "ffmpeg";
+  std::int64_t audio_extract_timeout_s = 600;  // then the downloader is killed
   std::int64_t access_token_ttl_s = 3600;
   std::int64_t refresh_token_ttl_s = 30LL * 24 * 3600;
   std::int64_t reset_token_ttl_s = 3600;
