@@ -96,6 +96,8 @@ export default defineMessages({
       save_failed: 'Save failed — your edits are kept; try again',
       insert_image_failed: 'The picture could not be inserted',
       restore_template_failed: 'Restoring the template failed — try again',
+      download_failed: 'Download failed — try again',
+      layout_failed: 'The layout could not be applied',
     },
   },
   'zh-CN': {
@@ -191,6 +193,8 @@ export default defineMessages({
       save_failed: '保存失败，已保留您的修改，请重试',
       insert_image_failed: '无法插入图片',
       restore_template_failed: '恢复模板失败，请重试',
+      download_failed: '下载失败，请重试',
+      layout_failed: '无法应用该版式',
     },
   },
   'zh-TW': {
@@ -286,6 +290,8 @@ export default defineMessages({
       save_failed: '儲存失敗，已保留您的修改，請重試',
       insert_image_failed: '無法插入圖片',
       restore_template_failed: '還原範本失敗，請重試',
+      download_failed: '下載失敗，請重試',
+      layout_failed: '無法套用該版面配置',
     },
   },
 });
