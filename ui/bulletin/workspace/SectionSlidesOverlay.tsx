@@ -2,18 +2,20 @@
 // workspace. Saving stores the package, hands the new record to the workspace and tells the
 // other windows. A file can replace the section, and the template can be restored.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { messageForFailure } from '../../api';
+import { messageForFailure, saveDownloadedFile } from '../../api';
 import { type MessageKey, useTranslate } from '../../i18n';
 import {
   resetSection,
   saveSectionDeck,
   sectionDeckLabel,
+  sectionFileName,
   storedPackageId,
   uploadSectionPackage,
   type PptxFile,
 } from '../../presentation';
 import { SlideEditor } from '../../slides';
 import { sectionDeck, sectionStoreDeps } from '../deck';
+import { RevealButton } from '../preview';
 import type { BulletinRecord } from '../record';
 import type { WorkspaceController } from './controller';
 import { sectionNames, sectionWrite } from './editing';
@@ -48,6 +50,7 @@ export function SectionSlidesOverlay(props: {
   const [error, setError] = useState<string | null>(null);
   const [deck, setDeck] = useState<Uint8Array | null>(null);
   const [saving, setSaving] = useState(false);
+  const [downloaded, setDownloaded] = useState<{ text: string; path: string | null } | null>(null);
   const [build, setBuild] = useState({ generation: 0, ignoreStored: false });
   const picker = useRef<HTMLInputElement>(null);
   const busy = phase !== 'ready' && phase !== 'failed';
@@ -98,6 +101,18 @@ export function SectionSlidesOverlay(props: {
     },
     [controller, sectionId, t],
   );
+
+  // The section's slides as they stand in the editor, under the section's file name, saved the
+  // way every download is (the desktop host's download folder, else the browser).
+  const download = async (file: PptxFile) => {
+    const b = controller.getState().record;
+    if (!b) return;
+    setDownloaded(null);
+    const path = await saveDownloadedFile(file.bytes, sectionFileName(b, label));
+    const text = path ? t('bulletin.savedTo', { path }) : t('bulletin.generated');
+    controller.downloadSaved(text, path || null);
+    setDownloaded({ text, path: path || null });
+  };
 
   const upload = async (file: File) => {
     setPhase('uploading');
@@ -173,12 +188,18 @@ export function SectionSlidesOverlay(props: {
               {error}
             </p>
           )}
+          {downloaded && (
+            <p className="section-slides__downloaded" role="status">
+              {downloaded.text} {downloaded.path && <RevealButton path={downloaded.path} />}
+            </p>
+          )}
           <SlideEditor
             source={deck}
             title={title}
             onSave={save}
             onSaveStart={() => setSaving(true)}
             onSaveEnd={() => setSaving(false)}
+            onDownload={download}
             onUploadReplace={() => picker.current?.click()}
             onRestoreTemplate={canReset ? () => void reset() : undefined}
             onClose={onClose}

@@ -18,6 +18,12 @@ interface Props {
   readonly view: ViewState;
   readonly setView: (change: Partial<ViewState>) => void;
   readonly layouts: readonly Layout[];
+  /** The layout of the current slide, checked in the list. */
+  readonly currentLayout?: string;
+  /** A new slide after the current one, laid out by the layout; absent when not allowed now. */
+  readonly addWithLayout?: (layoutPath: string) => void;
+  /** The current slide laid out anew; absent when not allowed now. */
+  readonly applyLayout?: (layoutPath: string) => void;
   readonly uploadReplace?: () => void;
   readonly busy: boolean;
 }
@@ -59,7 +65,8 @@ function Menu({ label, children }: { label: string; children: ReactNode }) {
   );
 }
 
-export function EditorMenuBar({ actions, view, setView, layouts, uploadReplace, busy }: Props) {
+export function EditorMenuBar(props: Props) {
+  const { actions, view, setView, layouts, uploadReplace, busy } = props;
   const t = useTranslate();
   const item = (name: string) => {
     const a = actions[name];
@@ -127,13 +134,38 @@ export function EditorMenuBar({ actions, view, setView, layouts, uploadReplace, 
       </Menu>
       <Menu label={t('ppt.ribbon.slide')}>
         {['newSlide', 'duplicateSlide', 'deleteSlide', 'resetSlide'].map(item)}
-        {layouts.length > 0 && <span className="slide-editor__menu-heading">{t('ppt.ribbon.layouts')}</span>}
-        {layouts.map((layout) => (
-          // Choosing a layout has no effect of its own yet; the list shows what the package offers.
-          <button key={layout.path} type="button" role="menuitem" disabled>
-            {layout.name}
-          </button>
-        ))}
+        {layouts.length > 0 && (
+          <>
+            <span className="slide-editor__menu-heading">{t('ppt.ribbon.newSlideWithLayout')}</span>
+            {layouts.map((layout) => (
+              <button
+                key={layout.path}
+                type="button"
+                role="menuitem"
+                disabled={!props.addWithLayout}
+                onClick={() => props.addWithLayout?.(layout.path)}
+              >
+                {layout.name}
+              </button>
+            ))}
+            <span className="slide-editor__menu-heading">{t('ppt.ribbon.applyLayout')}</span>
+            {layouts.map((layout) => (
+              <button
+                key={layout.path}
+                type="button"
+                role="menuitemradio"
+                aria-checked={layout.path === props.currentLayout}
+                disabled={!props.applyLayout}
+                onClick={() => props.applyLayout?.(layout.path)}
+              >
+                <span className="slide-editor__check-mark" aria-hidden="true">
+                  {layout.path === props.currentLayout ? '✓' : ''}
+                </span>
+                {layout.name}
+              </button>
+            ))}
+          </>
+        )}
       </Menu>
     </div>
   );

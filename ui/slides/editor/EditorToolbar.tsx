@@ -7,7 +7,7 @@ import { RIBBON_ATTRIBUTE } from '../TextEditor';
 import { elementAction, hasTextSelection, type Action } from './actions';
 import { SHAPE_PRESETS } from './newElements';
 import { readParagraphFormat } from './paragraphFormat';
-import { readRunFormat } from './runFormat';
+import { readRunFormatAt } from './runRange';
 import type { EditorSession } from './session';
 import type { CaseChange } from './textCase';
 import { Icon } from './icons';
@@ -51,7 +51,7 @@ export function EditorToolbar({ session, actions, toggleSelectionPane, selection
   const [table, setTable] = useState({ open: false, rows: 3, columns: 3 });
   const s = session.getState();
   const xml = s.selected !== null ? (findElementById(session.currentXml() ?? '', s.selected)?.xml ?? '') : '';
-  const run = readRunFormat(xml);
+  const run = readRunFormatAt(xml, session.selectedTextRange);
   const paragraph = readParagraphFormat(xml);
   const text = hasTextSelection(session);
   const element = session.canEditElements && s.selected !== null;

@@ -17,7 +17,15 @@ import { EditorSession } from './session';
 import { SlidePane } from './SlidePane';
 import { useEditorKeys } from './useEditorKeys';
 import { useSkipSlides } from './useSkipSlides';
-import { discardSession, insertLink, insertPicture, saveSession } from './working';
+import {
+  addSlideWithLayout,
+  applyLayout,
+  discardSession,
+  editedPackage,
+  insertLink,
+  insertPicture,
+  saveSession,
+} from './working';
 import './editor.css';
 
 export interface SlideEditorProps {
@@ -29,7 +37,8 @@ export interface SlideEditorProps {
   readonly onSaved?: () => void;
   readonly onSaveStart?: () => void;
   readonly onSaveEnd?: () => void;
-  readonly onDownload?: () => Promise<void>;
+  /** Receives the package with every edit so far (saved or not) to download. */
+  readonly onDownload?: (file: PptxFile) => Promise<void>;
   readonly onRestoreTemplate?: () => void;
   readonly onUploadReplace?: () => void;
   readonly onClose?: () => void;
@@ -134,7 +143,10 @@ export function SlideEditor(props: SlideEditorProps) {
               disabled={busy || downloading}
               onClick={() => {
                 setDownloading(true);
-                void props.onDownload!().finally(() => setDownloading(false));
+                void editedPackage(session)
+                  .then((file) => latest.current.onDownload?.(file))
+                  .catch((error: unknown) => session.set({ failure: { error, code: 'download_failed' } }))
+                  .finally(() => setDownloading(false));
               }}
             >
               {t(downloading ? 'library.downloading' : 'slides.download')}
@@ -163,6 +175,11 @@ export function SlideEditor(props: SlideEditorProps) {
         view={view}
         setView={setView}
         layouts={s.layouts}
+        currentLayout={entry && !entry.isNew ? s.slideLayouts.get(entry.slidePath) : undefined}
+        addWithLayout={
+          !locked && !busy && session.canEditElements ? (path) => void addSlideWithLayout(session, path) : undefined
+        }
+        applyLayout={!busy && session.canEditElements ? (path) => void applyLayout(session, path) : undefined}
         uploadReplace={props.onUploadReplace}
         busy={busy}
       />
@@ -195,6 +212,7 @@ export function SlideEditor(props: SlideEditorProps) {
                 showGrid={view.grid}
                 showGuides={view.guides}
                 onSelectElement={(id) => session.selectElement(id ?? null)}
+                onTextSelectionChange={(range) => session.setTextRange(range ?? null)}
                 onShapeTextChange={(index, change) => session.setShapeText(index, change.text)}
                 onMoveElement={(id, dx, dy) => {
                   session.selectElement(id);

@@ -3,7 +3,7 @@
 import type { MessageKey } from '../../i18n';
 import { findElementById } from '../elements';
 import type { ElementCommand } from './commands';
-import { readRunFormat } from './runFormat';
+import { readRunFormatAt } from './runRange';
 import type { EditorSession } from './session';
 import { canAddAfter, canSkip } from './slideList';
 
@@ -57,7 +57,7 @@ export function toggleAction(
   label: MessageKey,
   flag: 'bold' | 'italic' | 'underline' | 'strike' | 'shadow',
 ): Action {
-  const on = readRunFormat(selectedElementXml(session) ?? '')[flag];
+  const on = readRunFormatAt(selectedElementXml(session) ?? '', session.selectedTextRange)[flag];
   return elementAction(session, label, { type: 'runFormat', edit: { [flag]: !on } }, 'text');
 }
 

@@ -27,10 +27,11 @@ import {
 import { fieldXml, shapeXml, tableXml, textBoxXml, wordArtXml, type FieldKind, type ShapePreset } from './newElements';
 import { applyBodyEdit, applyParagraphEdit, type BodyEdit, type ParagraphEdit } from './paragraphFormat';
 import { applyRunEdit, type RunEdit } from './runFormat';
+import { applyRunEditInRange, type TextRange } from './runRange';
 import { applyCaseChange, type CaseChange } from './textCase';
 
 export type ElementCommand =
-  | { readonly type: 'runFormat'; readonly edit: RunEdit }
+  | { readonly type: 'runFormat'; readonly edit: RunEdit; readonly range?: TextRange }
   | { readonly type: 'paragraphFormat'; readonly edit: ParagraphEdit }
   | { readonly type: 'bodyFormat'; readonly edit: BodyEdit }
   | { readonly type: 'changeCase'; readonly change: CaseChange }
@@ -92,7 +93,9 @@ function editSelected(slideXml: string, id: number, command: ElementCommand, siz
   let next: string;
   switch (command.type) {
     case 'runFormat':
-      next = applyRunEdit(element.xml, command.edit);
+      next = command.range
+        ? applyRunEditInRange(element.xml, command.range, command.edit)
+        : applyRunEdit(element.xml, command.edit);
       break;
     case 'paragraphFormat':
       next = applyParagraphEdit(element.xml, command.edit);

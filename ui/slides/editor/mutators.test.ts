@@ -1,10 +1,11 @@
 // The slide editor's XML changes, as input XML → expected XML. Office suites refuse or repair
 // properties whose children are out of schema order, so the order is asserted exactly.
 import { describe, expect, it } from 'vitest';
-import { applyElementCommand, type CommandContext, type ElementCommand } from './commands';
+import { applyElementCommand, type ElementCommand } from './commands';
 import { editParagraphProperties } from './paragraphFormat';
 import { applyRunEdit, editRunProperties, type RunEdit } from './runFormat';
 import { changeTextCase, countMatches, replaceAll, type CaseChange } from './textCase';
+import { context, size, tree, wrap } from './testing';
 
 const SHADOW =
   '<a:effectLst><a:outerShdw blurRad="38100" dist="38100" dir="2700000" algn="tl" rotWithShape="0">' +
@@ -123,24 +124,8 @@ describe('find and replace', () => {
   });
 });
 
-const size = { cx: 12192000, cy: 6858000 };
-const context: CommandContext = {
-  size,
-  texts: { newTextBox: 'Click to edit text', wordArt: 'WordArt', footer: 'Footer', pastedSuffix: 'copy' },
-};
-
-function wrap(shapes: string): string {
-  return (
-    '<p:sld><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id="1" name=""/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr>' +
-    shapes.replace(/<p:sp>/, '<p:sp><p:nvSpPr><p:cNvPr id="2" name="Title"/></p:nvSpPr>') +
-    '</p:spTree></p:cSld></p:sld>'
-  );
-}
-
 const box = (id: number, name: string, x: number) =>
   `<p:sp><p:nvSpPr><p:cNvPr id="${id}" name="${name}"/></p:nvSpPr><p:spPr><a:xfrm><a:off x="${x}" y="100"/><a:ext cx="1000" cy="500"/></a:xfrm></p:spPr></p:sp>`;
-const tree = (...shapes: string[]) =>
-  `<p:sld><p:cSld><p:spTree><p:nvGrpSpPr><p:cNvPr id="1" name=""/></p:nvGrpSpPr>${shapes.join('')}</p:spTree></p:cSld></p:sld>`;
 
 describe('element commands', () => {
   const run = (xml: string, selected: number | null, command: ElementCommand) =>
@@ -232,38 +217,5 @@ describe('element commands', () => {
     expect(run(empty, 2, { type: 'insertSymbol', symbol: '&' })?.xml).toContain(
       '<a:p><a:r><a:rPr lang="zh-CN"/><a:t>&amp;</a:t></a:r><a:endParaRPr lang="en-US"/></a:p>',
     );
-  });
-});
-
-describe('format painter', () => {
-  it('carries the first run format to the next element selected, once', async () => {
-    const { EditorSession } = await import('./session');
-    const session = new EditorSession(context.texts);
-    const styled = '<a:rPr lang="en-US" sz="3200" b="1"><a:solidFill><a:srgbClr val="C00000"/></a:solidFill></a:rPr>';
-    const shape = (id: number, props: string) =>
-      `<p:sp><p:nvSpPr><p:cNvPr id="${id}" name="T${id}"/></p:nvSpPr><p:txBody><a:bodyPr/><a:p><a:r>${props}<a:t>x</a:t></a:r></a:p></p:txBody></p:sp>`;
-    const xml = tree(shape(2, styled), shape(3, '<a:rPr lang="en-US"/>'));
-    const entry = {
-      index: 1,
-      slideInFile: 1,
-      slidePath: 'ppt/slides/slide1.xml',
-      sourceFile: 'merged.pptx',
-      title: '',
-      snippet: '',
-      textLines: [],
-      imageUrls: [],
-      imageMediaPaths: [],
-      backgroundKind: 'none' as const,
-      editable: true,
-    };
-    session.set({ history: { entries: [entry], undo: [], redo: [] }, xml: new Map([[entry.slidePath, xml]]), size });
-    session.selectElement(2);
-    session.toggleFormatPainter();
-    session.selectElement(3);
-    const painted = session.currentXml()!;
-    expect(painted).toContain(
-      '<a:rPr lang="en-US" b="1" i="0" u="none" strike="noStrike" sz="3200"><a:solidFill><a:srgbClr val="C00000"/></a:solidFill></a:rPr><a:t>x</a:t></a:r></a:p></p:txBody></p:sp></p:spTree>',
-    );
-    expect(session.getState().painter).toBeNull();
   });
 });

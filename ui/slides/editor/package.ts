@@ -3,6 +3,7 @@
 import { backendRequest, errorOfResponse } from '../../api';
 import { decodeEntities, OpenPackage, summariseSlides, type PptxFile, type SlideEntry } from '../../presentation';
 import type { SlideSize } from '../model';
+import { slideLayoutPaths } from './layouts';
 
 export const WORKING_COPY_NAME = 'merged.pptx';
 const DEFAULT_EDITOR_SIZE: SlideSize = { cx: 12192000, cy: 6858000 };
@@ -17,6 +18,8 @@ export interface PackageView {
   readonly xml: ReadonlyMap<string, string>;
   readonly size: SlideSize;
   readonly layouts: readonly Layout[];
+  /** The layout each stored slide uses, by slide path. */
+  readonly slideLayouts: ReadonlyMap<string, string>;
 }
 
 function slideSizeOf(pkg: OpenPackage): SlideSize {
@@ -41,7 +44,7 @@ export async function readPackageView(file: PptxFile): Promise<PackageView> {
     })
     .sort((a, b) => a.n - b.n)
     .map(({ path, name }) => ({ path, name }));
-  return { entries, xml, size: slideSizeOf(pkg), layouts };
+  return { entries, xml, size: slideSizeOf(pkg), layouts, slideLayouts: slideLayoutPaths(pkg, [...xml.keys()]) };
 }
 
 /** A package address naming the service (`/v1/…`) goes to the configured service. */

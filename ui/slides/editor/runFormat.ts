@@ -132,7 +132,12 @@ export interface RunFormatState {
 
 /** The format the toolbar shows: that of the element's first run. */
 export function readRunFormat(elementXml: string): RunFormatState {
-  const first = /<a:r>\s*(<a:rPr(?=[\s/>])[^>]*?(?:\/>|>[\s\S]*?<\/a:rPr>))/.exec(elementXml)?.[1];
+  // The first run even when it has no properties: its neighbour's format is not its own.
+  return readRunProperties(/<a:r>\s*(<a:rPr(?=[\s/>])[^>]*?(?:\/>|>[\s\S]*?<\/a:rPr>))?/.exec(elementXml)?.[1]);
+}
+
+/** The format one run-properties element gives its run. */
+export function readRunProperties(first: string | undefined): RunFormatState {
   if (!first) return { bold: false, italic: false, underline: false, strike: false, shadow: false };
   const el = parseProps(first);
   const size = Number(getAttr(el, 'sz'));

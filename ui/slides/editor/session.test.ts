@@ -8,6 +8,7 @@ import { describe, expect, it } from 'vitest';
 import {
   checkPackage,
   extractSlidesByIndex,
+  findElements,
   OpenPackage,
   listSlides,
   pptxFile,
@@ -16,7 +17,8 @@ import {
 import { churchTemplate, fixture, officeCheck, PNG_1PX } from '../../presentation/testing';
 import type { ElementCommand } from './commands';
 import { EditorSession } from './session';
-import { insertLink, insertPicture, saveSession } from './working';
+import { addSlideWithLayout, applyLayout, insertLink, insertPicture, saveSession } from './working';
+import { findElementById } from '../elements';
 import { SHAPE_PRESETS } from './newElements';
 import { withBackgroundColour, withBackgroundImage, withPictureReplaced, updateEntry } from './slideList';
 
@@ -81,6 +83,39 @@ describe('editor session', () => {
     // After a save the editor is clean and starts a new history.
     expect(session.dirty).toBe(false);
     expect(session.getState().history.undo).toHaveLength(0);
+  }, 300_000);
+
+  it('saves a stretch formatted inside a text box and a changed layout into a package the office suite opens', async () => {
+    const session = await opened(fixture('libreoffice').bytes);
+    const slide = session.currentXml()!;
+    const shape = findElements(slide, 'p:sp').find((sp) => /<a:t>[^<]{6,}<\/a:t>/.test(sp.text))!;
+    const id = Number(/<p:cNvPr id="(\d+)"/.exec(shape.text)![1]);
+    session.selectElement(id);
+    session.setTextRange({ elementId: id, start: 1, end: 4 });
+    expect(session.command({ type: 'runFormat', edit: { bold: true, color: 'C00000' } })).toBe(true);
+    const formatted = findElementById(session.currentXml()!, id)!.xml;
+    expect(formatted.match(/<a:r>/g)!.length).toBeGreaterThan(shape.text.match(/<a:r>/g)!.length);
+
+    const { layouts, slideLayouts } = session.getState();
+    const before = slideLayouts.get(session.current!.slidePath);
+    const other = layouts.find((l) => l.path !== before)!;
+    expect(await applyLayout(session, other.path)).toBe(true);
+    expect(session.getState().slideLayouts.get(session.current!.slidePath)).toBe(other.path);
+    // The stretch written into the working copy survives the reload.
+    expect(findElementById(session.currentXml()!, id)!.xml).toBe(formatted);
+    expect(await addSlideWithLayout(session, before!)).toBe(true);
+    expect(session.getState().focus).toBe(1);
+    expect(session.getState().slideLayouts.get(session.current!.slidePath)).toBe(before);
+
+    const file = await saved(session);
+    expect(checkPackage(await OpenPackage.open(file))).toEqual([]);
+    const pdfText: string[] = [];
+    const problems = officeCheck([{ name: 'editor-stretch-layout', bytes: file.bytes, slides: 3 }], (_, pdf) =>
+      pdfText.push(execFileSync('pdftotext', [pdf, '-'], { encoding: 'utf8' })),
+    );
+    expect(problems).toEqual([]);
+    const text = /<a:t>([^<]{6,})<\/a:t>/.exec(shape.text)![1];
+    expect(pdfText[0].replace(/\s+/g, ' ')).toContain(text.slice(4, 10));
   }, 300_000);
 
   it('duplicates a slide into a marked copy, and inserting a picture reloads the stored order', async () => {

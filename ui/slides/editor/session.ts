@@ -12,7 +12,8 @@ import { findElementById } from '../elements';
 import { FLUSH_TEXT_EVENT } from '../TextEditor';
 import type { SlideSize } from '../model';
 import { applyElementCommand, type CommandTexts, type ElementCommand } from './commands';
-import { readRunFormat, type RunEdit } from './runFormat';
+import type { RunEdit } from './runFormat';
+import { readRunFormatAt, type TextRange } from './runRange';
 import { changeEntries, freshHistory, redoEntries, undoEntries, type EntryHistory } from './history';
 import { fetchPackage, readPackageView, WORKING_COPY_NAME, type Layout, type PackageView } from './package';
 import { addSlideAfter, moveSlide, resetSlideEdits, updateEntry, withSlideXml } from './slideList';
@@ -33,8 +34,11 @@ export interface EditorState {
   readonly xml: ReadonlyMap<string, string>;
   readonly size: SlideSize;
   readonly layouts: readonly Layout[];
+  readonly slideLayouts: ReadonlyMap<string, string>;
   readonly focus: number;
   readonly selected: number | null;
+  /** The stretch of text chosen in the element being typed into; run formatting applies to it. */
+  readonly textRange: (TextRange & { readonly elementId: number }) | null;
   /** Slide identities chosen in batch mode; null when batch mode is off. */
   readonly batch: ReadonlySet<string> | null;
   readonly clipboard: string | null;
@@ -55,8 +59,10 @@ const EMPTY: EditorState = {
   xml: new Map(),
   size: { cx: 12192000, cy: 6858000 },
   layouts: [],
+  slideLayouts: new Map(),
   focus: 0,
   selected: null,
+  textRange: null,
   batch: null,
   clipboard: null,
   painter: null,
@@ -112,7 +118,7 @@ export class EditorSession {
   /** Opens a package from its bytes or its address; a load overtaken by a newer one is dropped. */
   async load(source: Uint8Array | string): Promise<void> {
     const generation = ++this.loadGeneration;
-    this.set({ loading: true, failure: null, selected: null, batch: null, focus: 0 });
+    this.set({ loading: true, failure: null, selected: null, textRange: null, batch: null, focus: 0 });
     try {
       const bytes = typeof source === 'string' ? await fetchPackage(source) : source;
       const file = pptxFile(bytes, WORKING_COPY_NAME);
@@ -135,8 +141,10 @@ export class EditorSession {
       xml: view.xml,
       size: view.size,
       layouts: view.layouts,
+      slideLayouts: view.slideLayouts,
       focus: at >= 0 ? at : Math.min(this.state.focus, Math.max(0, view.entries.length - 1)),
       selected: null,
+      textRange: null,
       ...extra,
     });
   }
@@ -149,12 +157,12 @@ export class EditorSession {
   }
 
   undo(): void {
-    this.set({ history: undoEntries(this.state.history), selected: null });
+    this.set({ history: undoEntries(this.state.history), selected: null, textRange: null });
     this.clampFocus();
   }
 
   redo(): void {
-    this.set({ history: redoEntries(this.state.history), selected: null });
+    this.set({ history: redoEntries(this.state.history), selected: null, textRange: null });
     this.clampFocus();
   }
 
@@ -165,16 +173,27 @@ export class EditorSession {
 
   selectSlide(index: number): void {
     if (index < 0 || index >= this.entries.length) return;
-    this.set({ focus: index, selected: null });
+    this.set({ focus: index, selected: null, textRange: null });
   }
 
   selectElement(id: number | null): void {
-    this.set({ selected: id });
+    this.set({ selected: id, textRange: null });
     const painter = this.state.painter;
     if (painter && id !== null) {
       this.set({ painter: null });
       this.command({ type: 'runFormat', edit: painter });
     }
+  }
+
+  /** The text chosen in the element being typed into (a caret is an empty stretch); null for none. */
+  setTextRange(range: (TextRange & { readonly elementId: number }) | null): void {
+    this.set({ textRange: range });
+  }
+
+  /** The chosen stretch of the selected element's text, or null when the whole element is meant. */
+  get selectedTextRange(): TextRange | null {
+    const { textRange, selected } = this.state;
+    return textRange && textRange.elementId === selected ? { start: textRange.start, end: textRange.end } : null;
   }
 
   /** Picks up the selection's run format, or puts the painter down when it is on. */
@@ -185,7 +204,7 @@ export class EditorSession {
     }
     const xml = this.selectedXml();
     if (!xml) return;
-    const f = readRunFormat(xml);
+    const f = readRunFormatAt(xml, this.selectedTextRange);
     this.set({
       painter: {
         bold: f.bold,
@@ -231,6 +250,9 @@ export class EditorSession {
   }
 
   command(command: ElementCommand): boolean {
+    // Run formatting goes to the chosen stretch of text when there is one, else the element.
+    const range = this.selectedTextRange;
+    if (command.type === 'runFormat' && !command.range && range) command = { ...command, range };
     // Text still being typed is committed first, or the change of the slide would drop it.
     if (this.state.textPending && typeof window !== 'undefined') window.dispatchEvent(new Event(FLUSH_TEXT_EVENT));
     let selected: number | null = this.state.selected;

@@ -5,10 +5,12 @@ import {
   appendHyperlink,
   applySlideEditsToPptx,
   applySlideXmlOverridesToPptx,
+  duplicateSlideInPptx,
   editSlideInPackage,
   imageHandles,
   insertPictureIntoSlide,
   pptxFile,
+  resolveTarget,
   revokeSlideUrls,
   sourceBytes,
   type PptxFile,
@@ -16,6 +18,7 @@ import {
 } from '../../presentation';
 import { findElementById, replaceElement } from '../elements';
 import { FLUSH_TEXT_EVENT } from '../TextEditor';
+import { layoutTarget, relayoutSlide, slideFromLayout } from './layouts';
 import { applyRunEdit } from './runFormat';
 import { readPackageView, uploadJobOutput, WORKING_COPY_NAME } from './package';
 import type { EditorSession } from './session';
@@ -41,6 +44,19 @@ async function flushPendingText(session: EditorSession): Promise<void> {
   }
 }
 
+async function packageOfEdits(session: EditorSession): Promise<PptxFile> {
+  const s = session.getState();
+  const built = await applySlideEditsToPptx(s.workingCopy!, s.baseline, s.history.entries);
+  return pptxFile(built.bytes, WORKING_COPY_NAME);
+}
+
+/** The package as it stands with every edit so far, typed text included, without saving it. */
+export async function editedPackage(session: EditorSession): Promise<PptxFile> {
+  if (!session.getState().workingCopy) throw new Error('load_failed');
+  await flushPendingText(session);
+  return session.dirty ? packageOfEdits(session) : session.getState().workingCopy!;
+}
+
 export async function saveSession(session: EditorSession, target: SaveTarget): Promise<boolean> {
   const start = session.getState();
   if (start.saving || !start.workingCopy || (!target.onSave && !target.jobId)) return false;
@@ -49,9 +65,7 @@ export async function saveSession(session: EditorSession, target: SaveTarget): P
   target.onSaveStart?.();
   session.set({ saving: true, failure: null });
   try {
-    const s = session.getState();
-    const built = await applySlideEditsToPptx(s.workingCopy!, s.baseline, s.history.entries);
-    const file = pptxFile(built.bytes, WORKING_COPY_NAME);
+    const file = await packageOfEdits(session);
     if (target.onSave) await target.onSave(file);
     else await uploadJobOutput(target.jobId!, file);
     const view = await readPackageView(file);
@@ -89,13 +103,20 @@ export function discardSession(session: EditorSession): void {
   });
 }
 
+/** A change that leaves the focus on another slide than the one it started on. */
+interface Moved {
+  readonly source: PptxSource;
+  readonly focusPath: string;
+}
+
 /**
  * Writes every slide's XML edits into the working copy, changes the current slide's part, and
  * reads the result back as the new working copy (history cleared, focus on the same slide).
  */
 async function throughWorkingCopy(
   session: EditorSession,
-  change: (source: PptxSource, slidePath: string) => Promise<PptxSource>,
+  change: (source: PptxSource, slidePath: string) => Promise<PptxSource | Moved>,
+  failureCode = 'insert_image_failed',
 ): Promise<boolean> {
   const entry = session.current;
   const s = session.getState();
@@ -105,12 +126,14 @@ async function throughWorkingCopy(
       .filter((e) => e.slideXmlOverride && !e.isNew)
       .map((e) => ({ slidePath: e.slidePath, xml: e.slideXmlOverride! }));
     const written = await applySlideXmlOverridesToPptx(s.workingCopy, overrides);
-    const file = pptxFile(await sourceBytes(await change(written, entry.slidePath)), WORKING_COPY_NAME);
+    const changed = await change(written, entry.slidePath);
+    const moved = 'focusPath' in changed ? changed : { source: changed, focusPath: entry.slidePath };
+    const file = pptxFile(await sourceBytes(moved.source), WORKING_COPY_NAME);
     const view = await readPackageView(file);
-    session.adopt(file, view, { workingCopyChanged: true, failure: null }, entry.slidePath);
+    session.adopt(file, view, { workingCopyChanged: true, failure: null }, moved.focusPath);
     return true;
   } catch (error) {
-    session.set({ failure: { error, code: 'insert_image_failed' } });
+    session.set({ failure: { error, code: failureCode } });
     return false;
   }
 }
@@ -137,5 +160,38 @@ export function insertLink(session: EditorSession, address: string): Promise<boo
           );
       return { slideXml: replaceElement(slideXml, element, linked), relsXml: rel.xml };
     }),
+  );
+}
+
+/** The current slide laid out anew by one of the package's layouts. */
+export function applyLayout(session: EditorSession, layoutPath: string): Promise<boolean> {
+  return throughWorkingCopy(
+    session,
+    (source, path) =>
+      editSlideInPackage(source, path, ({ pkg, slideXml, relsXml }) => {
+        const newLayout = pkg.text(layoutPath);
+        if (newLayout === undefined) throw new Error('layout_failed');
+        const current = layoutTarget(relsXml);
+        const oldLayout = current ? (pkg.text(resolveTarget(path, current)) ?? '') : '';
+        return relayoutSlide(slideXml, relsXml, oldLayout, newLayout, layoutPath);
+      }),
+    'layout_failed',
+  );
+}
+
+/** A new slide after the current one with the layout's placeholders, and the focus on it. */
+export function addSlideWithLayout(session: EditorSession, layoutPath: string): Promise<boolean> {
+  return throughWorkingCopy(
+    session,
+    async (source, path) => {
+      const { file, newSlidePath } = await duplicateSlideInPptx(source, path, { insertAfterPath: path });
+      const laidOut = await editSlideInPackage(file, newSlidePath, ({ pkg }) => {
+        const layout = pkg.text(layoutPath);
+        if (layout === undefined) throw new Error('layout_failed');
+        return slideFromLayout(layout, layoutPath);
+      });
+      return { source: laidOut, focusPath: newSlidePath };
+    },
+    'layout_failed',
   );
 }
