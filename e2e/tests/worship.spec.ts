@@ -6,18 +6,17 @@ import { test, expect, startService, type Service } from "../support/fixtures";
 import {
   addUser,
   freshPage,
-  PASSWORD,
   openSection,
   registerAdmin,
   shot,
   signIn,
 } from "./editors/driver";
-import { api, sunday } from "./workspace/driver";
+import { api, signedInCall, sunday } from "./workspace/driver";
 import {
   SONGS,
   startFakeVideoService,
   type FakeVideoService,
-} from "./worship/fakeVideoService";
+} from "../support/fakeVideoService.mjs";
 
 let fake: FakeVideoService;
 let service: Service;
@@ -49,28 +48,7 @@ interface Answer {
 type Call = (method: string, path: string, body?: unknown) => Promise<Answer>;
 
 /** The service's requests as a signed-in user, to set a scene without the screens. */
-async function callsAs(email: string): Promise<Call> {
-  const login = await fetch(`${service.baseURL}/v1/auth/login`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ email, password: PASSWORD }),
-  });
-  const { token } = (await login.json()) as { token: string };
-  return async (method, path, body) => {
-    const answer = await fetch(`${service.baseURL}${path}`, {
-      method,
-      headers: {
-        Authorization: `Bearer ${token}`,
-        ...(body ? { "Content-Type": "application/json" } : {}),
-      },
-      body: body ? JSON.stringify(body) : undefined,
-    });
-    expect(answer.ok, `${method} ${path}: ${await answer.clone().text()}`).toBe(
-      true,
-    );
-    return answer.json();
-  };
-}
+const callsAs = (email: string): Promise<Call> => signedInCall(service, email);
 
 /** A bulletin of this Sunday whose playlist holds the first `count` songs. */
 async function bulletinWithSongs(email: string, count: number) {

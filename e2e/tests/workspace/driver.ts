@@ -13,8 +13,8 @@ export function sunday(weeksAhead = 0, now = new Date()): string {
   return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
 }
 
-/** The service as a script sees it, signed in as the given account. */
-export async function api(service: Service, email: string) {
+/** A call to the service's requests as the given account: the answer's JSON, failing on an error. */
+export async function signedInCall(service: Service, email: string) {
   const login = await fetch(`${service.baseURL}/v1/auth/login`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
@@ -22,7 +22,7 @@ export async function api(service: Service, email: string) {
   });
   expect(login.ok, await login.clone().text()).toBe(true);
   const { token } = (await login.json()) as { token: string };
-  const call = async (method: string, path: string, body?: unknown) => {
+  return async (method: string, path: string, body?: unknown) => {
     const answer = await fetch(`${service.baseURL}${path}`, {
       method,
       headers: {
@@ -36,6 +36,11 @@ export async function api(service: Service, email: string) {
     );
     return answer.json();
   };
+}
+
+/** The service as a script sees it, signed in as the given account. */
+export async function api(service: Service, email: string) {
+  const call = await signedInCall(service, email);
   return {
     list: async () =>
       (
