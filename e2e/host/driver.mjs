@@ -15,6 +15,7 @@ import {
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { after, before } from "node:test";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const repoRoot = resolve(here, "../..");
@@ -223,6 +224,15 @@ export async function startReportServer() {
             waiters.set(name, list);
           }),
     forget: (name) => reports.delete(name),
+    // A report by name, or the failure a window reported first.
+    reported(name, timeoutMs = 180000) {
+      return Promise.race([
+        this.report(name, timeoutMs),
+        this.report("failed", timeoutMs + 1000).then((f) => {
+          throw new Error(`${f.label}: ${f.message}`);
+        }),
+      ]);
+    },
     close: () => new Promise((r) => server.close(r)),
   };
 }
@@ -269,12 +279,34 @@ export function makeInterfaceDir({ apiBase, headScript }) {
 
 // The real service on a free loopback port with a fresh data folder; it finds the church's
 // decks in the assets folder beside its binary's folder, and serves the interface folder `ui`
-// when given one.
+// when given one. `args` are further options of its command line.
 export const serverBinary =
   process.env.PELORIN_SERVER || join(dirname(hostBinary), "pelorin-server");
 export const PASSWORD = "correct horse 42";
 
-export async function startService({ ui } = {}) {
+// The common start of a test file driving the interface: the binaries are built, the screenshot
+// folder exists, and one report server serves the file's tests (`suite.server` once started).
+export function interfaceSuite() {
+  const suite = { shots: join(here, "output"), server: null };
+  before(async () => {
+    assertBuilt();
+    mkdirSync(suite.shots, { recursive: true });
+    suite.server = await startReportServer();
+  });
+  after(() => suite.server?.close());
+  return suite;
+}
+
+// Fails with a hint when the host or the service has not been built.
+function assertBuilt() {
+  for (const needed of [hostBinary, serverBinary])
+    if (!existsSync(needed))
+      throw new Error(
+        `${needed} not found (build it, or set PELORIN_HOST_BIN / PELORIN_SERVER)`,
+      );
+}
+
+export async function startService({ ui, args = [] } = {}) {
   const port = Number(new URL(await deadAddress()).port);
   const data = mkdtempSync(join(tmpdir(), "pelorin-e2e-service-"));
   const base = `http://127.0.0.1:${port}`;
@@ -289,6 +321,7 @@ export async function startService({ ui } = {}) {
       "--mail-dir",
       join(data, "mail"),
       ...(ui ? ["--ui", ui] : []),
+      ...args,
     ],
     { stdio: ["ignore", "pipe", "pipe"] },
   );
@@ -322,17 +355,20 @@ export function comingSunday(now = new Date()) {
   return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
 }
 
-// The first account of a fresh service (its administrator) and the coming Sunday's bulletin.
+// The first account of a fresh service (its administrator) and the coming Sunday's bulletin;
+// `call(path, body, method)` makes further requests as that account.
 export async function adminWithBulletin(service, changes = {}) {
   const email = "admin@ellenvale.test";
   const call = async (path, body, token, method = "POST") => {
     const answer = await fetch(`${service.base}${path}`, {
       method,
       headers: {
-        "content-type": "application/json",
+        ...(body instanceof FormData
+          ? {}
+          : { "content-type": "application/json" }),
         ...(token ? { authorization: `Bearer ${token}` } : {}),
       },
-      body: JSON.stringify(body),
+      body: body instanceof FormData ? body : JSON.stringify(body),
     });
     if (!answer.ok)
       throw new Error(`${path}: ${answer.status} ${await answer.text()}`);
@@ -348,7 +384,12 @@ export async function adminWithBulletin(service, changes = {}) {
   const { bulletin } = await call("/v1/bulletins", { serviceDate }, token);
   if (Object.keys(changes).length > 0)
     await call(`/v1/bulletins/${bulletin.id}`, changes, token, "PATCH");
-  return { email, serviceDate };
+  return {
+    email,
+    serviceDate,
+    bulletinId: bulletin.id,
+    call: (path, body, method = "POST") => call(path, body, token, method),
+  };
 }
 
 // An address on loopback where nothing listens: a service that is not running.

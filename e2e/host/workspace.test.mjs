@@ -2,61 +2,30 @@
 // the full deck saved into the chosen download folder, and a slideshow projected on the second
 // of two monitors. The interface is driven from inside each window by a script of the test's own
 // (there is no automation protocol for the host's web view), which reports to a loopback server.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import {
-  existsSync,
-  mkdirSync,
-  mkdtempSync,
-  readdirSync,
-  rmSync,
-} from "node:fs";
+import { mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import {
   PASSWORD,
   adminWithBulletin,
+  interfaceSuite,
   freshProfile,
-  hostBinary,
   makeInterfaceDir,
-  repoRoot,
   screenshot,
-  serverBinary,
   sleep,
   startDisplay,
   startHost,
-  startReportServer,
   startService,
   startTwoMonitorDisplay,
 } from "./driver.mjs";
 import { interfaceScript } from "./interface.mjs";
 
-const shots = join(repoRoot, "e2e/host/output");
+const suite = interfaceSuite();
+const { shots } = suite;
 const PROJECTOR = "bulletin-slideshow-projector";
-let server;
-
-before(async () => {
-  for (const needed of [hostBinary, serverBinary])
-    assert.ok(
-      existsSync(needed),
-      `${needed} not found (build it, or set PELORIN_HOST_BIN / PELORIN_SERVER)`,
-    );
-  mkdirSync(shots, { recursive: true });
-  server = await startReportServer();
-});
-
-after(() => server?.close());
-
-// A report by name, or the failure a window reported first.
-function reported(name, ms = 180000) {
-  return Promise.race([
-    server.report(name, ms),
-    server.report("failed", ms + 1000).then((f) => {
-      throw new Error(`${f.label}: ${f.message}`);
-    }),
-  ]);
-}
 
 // The real service with an account and this Sunday's bulletin, the interface pointed at it and
 // driven by the steps, and the host on the display.
@@ -73,7 +42,12 @@ async function hostOnService(display, steps, { changes, downloadDir } = {}) {
     const ui = makeInterfaceDir({
       apiBase: service.base,
       headScript: interfaceScript(
-        { report: server.base, email, password: PASSWORD, downloadDir: folder },
+        {
+          report: suite.server.base,
+          email,
+          password: PASSWORD,
+          downloadDir: folder,
+        },
         steps,
       ),
     });
@@ -179,7 +153,7 @@ test("the full deck is saved into the chosen folder, never over an earlier one, 
     { downloadDir: "Church decks/2026" },
   );
   try {
-    const shown = await reported("downloads");
+    const shown = await suite.server.reported("downloads");
     await screenshot(display.display, join(shots, "download-saved.png"));
     assert.deepEqual(
       { heading: shown.heading, displays: shown.displays },
@@ -293,7 +267,7 @@ test("on two monitors the projector covers the second one in full screen, the wo
     { changes: { hiddenSections: ["offering"] } },
   );
   try {
-    const menu = await reported("menu");
+    const menu = await suite.server.reported("menu");
     assert.equal(menu.heading, "Project to");
     // The second monitor is offered first: it is not the one holding the workspace.
     assert.deepEqual(menu.displays, [
@@ -302,7 +276,7 @@ test("on two monitors the projector covers the second one in full screen, the wo
     ]);
     assert.equal(menu.mainMonitor.value.name, "DUMMY0");
 
-    const projector = await reported("projector");
+    const projector = await suite.server.reported("projector");
     await sleep(1500);
     await screenshot(display.display, join(shots, "two-monitors.png"));
     assert.equal(projector.first, "1");
@@ -320,18 +294,18 @@ test("on two monitors the projector covers the second one in full screen, the wo
 
     const skipped = projector.skip;
     assert.ok(skipped.length > 0, "the hidden offering gives skipped slides");
-    const visited = await reported("stepped");
+    const visited = await suite.server.reported("stepped");
     assert.deepEqual(
       visited.filter((n) => skipped.includes(n)),
       [],
     );
     assert.ok(visited.includes(Math.max(...skipped) + 1));
 
-    server.setCommand(`follow:${visited.at(-1)}`);
-    assert.equal(await reported("followed"), visited.at(-1));
+    suite.server.setCommand(`follow:${visited.at(-1)}`);
+    assert.equal(await suite.server.reported("followed"), visited.at(-1));
 
-    server.setCommand("leave-fullscreen");
-    const ended = await reported("ended", 30000);
+    suite.server.setCommand("leave-fullscreen");
+    const ended = await suite.server.reported("ended", 30000);
     assert.equal(ended.left.ok, true, JSON.stringify(ended.left));
     assert.deepEqual(ended.windows, ["main"]);
     assert.deepEqual(ended.leftovers, { records: [], decks: 0 });
