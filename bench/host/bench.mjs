@@ -5,7 +5,6 @@
 import { spawn } from "node:child_process";
 import { createServer } from "node:http";
 import {
-  cpSync,
   existsSync,
   mkdtempSync,
   readFileSync,
@@ -18,26 +17,29 @@ import {
   freshProfile,
   makeContentDir,
   memoryOf,
-  repoRoot,
   sleep,
   startDisplay,
   startHost,
   startReportServer,
 } from "../../e2e/host/driver.mjs";
+import {
+  interfaceCopy,
+  repoRoot,
+  requireBuilt,
+  uiDist,
+} from "../startup/interface.mjs";
 
 const RUNS = 5;
 const bin = process.env.PELORIN_BIN_DIR || join(repoRoot, "build/bin");
 const hostBinary = join(bin, "pelorin");
 const floorBinary = join(bin, "pelorin-bench-floor");
-const uiDist = process.env.PELORIN_UI_DIST || join(repoRoot, "ui/dist");
 const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
 
-for (const needed of [hostBinary, floorBinary, join(uiDist, "index.html")]) {
-  if (!existsSync(needed)) {
-    console.error(`bench/host: ${needed} is missing; run make build first`);
-    process.exit(1);
-  }
-}
+requireBuilt("bench/host", [
+  hostBinary,
+  floorBinary,
+  join(uiDist, "index.html"),
+]);
 
 // The page reports two moments: its first painted frame, and the interface's own
 // first-screen mark when the frame sets one (absent from a one-line page).
@@ -109,19 +111,11 @@ async function startServer() {
   };
 }
 
-function pageCopy(source, base) {
-  const dir = mkdtempSync(join(tmpdir(), "pelorin-bench-page-"));
-  cpSync(source, dir, { recursive: true });
-  const index = join(dir, "index.html");
-  writeFileSync(
-    index,
-    readFileSync(index, "utf8").replace(
-      /<head[^>]*>/i,
-      (head) => head + reporter(base),
-    ),
-  );
-  return dir;
-}
+const pageCopy = (base) =>
+  interfaceCopy("pelorin-bench-page-", {
+    entry: (html) =>
+      html.replace(/<head[^>]*>/i, (head) => head + reporter(base)),
+  });
 
 function onePage(base) {
   const dir = mkdtempSync(join(tmpdir(), "pelorin-bench-one-"));
@@ -235,7 +229,7 @@ try {
     memory: true,
   });
 
-  const ui = temp[temp.push(pageCopy(uiDist, server.base)) - 1];
+  const ui = temp[temp.push(pageCopy(server.base)) - 1];
   const host = await measure("host, interface", server, hostRun(ui), {
     withMark: true,
     memory: true,
@@ -297,6 +291,12 @@ try {
   if (floor.paint !== null && host.paint !== null) {
     console.log(
       `host interface first paint / floor: ${(host.paint / floor.paint).toFixed(2)}x (aim: within 1.4x, under 500 ms; resident under 120 MB)`,
+    );
+  }
+  // The first-screen mark of a fresh profile is the sign-in screen drawn and usable.
+  if (floor.paint !== null && host.mark !== null) {
+    console.log(
+      `host sign-in screen / floor: ${ms(host.mark)} / ${ms(floor.paint)} = ${(host.mark / floor.paint).toFixed(2)}x (aim: within 1.3x)`,
     );
   }
 } finally {

@@ -4,31 +4,23 @@
 // for a stored session, and to a bare page with one password field served the same way.
 // Needs ui/dist and the service (make build; PELORIN_SERVER names another build).
 import { spawn } from "node:child_process";
-import {
-  cpSync,
-  existsSync,
-  mkdtempSync,
-  readFileSync,
-  rmSync,
-  writeFileSync,
-} from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { request } from "node:http";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "@playwright/test";
+import {
+  interfaceCopy,
+  requireBuilt,
+  uiDist as dist,
+} from "../startup/interface.mjs";
 
-const dist = process.env.PELORIN_UI_DIST ?? "ui/dist";
 const RUNS = Number(process.env.BENCH_RUNS ?? 7);
 const server = process.env.PELORIN_SERVER ?? "build/bin/pelorin-server";
 const BARE = "bench-bare.html";
 
-if (!existsSync(join(dist, "index.html")) || !existsSync(server)) {
-  console.error(
-    `bench/ui-frame: needs ${dist}/index.html and ${server}; run make build first`,
-  );
-  process.exit(1);
-}
+requireBuilt("bench/ui-frame", [join(dist, "index.html"), server]);
 
 function freePort() {
   return new Promise((done, fail) => {
@@ -56,14 +48,14 @@ async function waitFor(url) {
 // The service on a copy of ui/dist with the bare page beside it, so both come the same way.
 async function startService() {
   const port = await freePort();
-  const data = mkdtempSync(join(tmpdir(), "pelorin-bench-ui-"));
-  const ui = join(data, "ui");
-  cpSync(dist, ui, { recursive: true });
-  writeFileSync(
-    join(ui, BARE),
-    '<!doctype html><html><head><meta charset="utf-8"><title>bare</title></head>' +
-      '<body><form><input type="password" name="password"></form></body></html>',
-  );
+  const data = mkdtempSync(join(tmpdir(), "pelorin-bench-data-"));
+  const ui = interfaceCopy("pelorin-bench-ui-", {
+    pages: {
+      [BARE]:
+        '<!doctype html><html><head><meta charset="utf-8"><title>bare</title></head>' +
+        '<body><form><input type="password" name="password"></form></body></html>',
+    },
+  });
   const child = spawn(
     server,
     [
@@ -86,6 +78,7 @@ async function startService() {
     stop: () => {
       child.kill();
       rmSync(data, { recursive: true, force: true });
+      rmSync(ui, { recursive: true, force: true });
     },
   };
 }
