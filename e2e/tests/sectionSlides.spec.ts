@@ -2,6 +2,7 @@
 // slide, typed text is saved as the section's package, the workspace preview shows it, another
 // window of the same session hears of it, and restoring the template removes the package.
 import type { Page } from "@playwright/test";
+import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { test, expect, type Service } from "../support/fixtures";
 import { repoRoot } from "../support/service";
@@ -282,4 +283,87 @@ test("the editor's menus, toolbar, selection pane and crop dialog", async ({
   await crop.getByRole("button", { name: "Confirm" }).click();
   await expect(crop).toBeHidden();
   await expect(overlay.locator(".slide-editor__state")).toHaveText("Unsaved");
+});
+
+test("a stretch of a text box is formatted, downloaded as the section's file and saved", async ({
+  browser,
+  freshService,
+}, testInfo) => {
+  test.skip(!freshService.real, "needs the real service");
+  const { admin, bulletins, page } = await adminWithBulletins(
+    browser,
+    freshService,
+  );
+  const { sectionId } = await withAnnouncement(
+    freshService,
+    admin,
+    bulletins[0].id,
+    "Saturday lunch",
+  );
+  const overlay = await openEditor(page, sectionId);
+  const canvas = overlay.locator(".slide-editor__canvas");
+  const toolbar = overlay.locator(".slide-editor__toolbar");
+  const weightOf = (text: string) =>
+    canvas
+      .getByText(text, { exact: true })
+      .evaluate((el) => getComputedStyle(el).fontWeight);
+
+  // "lunch" chosen with the keyboard and made bold from the toolbar.
+  await canvas.getByText("Saturday lunch").click();
+  await page.keyboard.press("End");
+  for (let i = 0; i < 5; i++) await page.keyboard.press("Shift+ArrowLeft");
+  await toolbar.getByRole("button", { name: "Bold", exact: true }).click();
+  await expect(canvas.getByText("lunch", { exact: true })).toBeVisible();
+  expect(Number(await weightOf("lunch"))).toBeGreaterThan(600);
+  expect(Number(await weightOf("Saturday"))).toBeLessThan(600);
+  await expect(
+    toolbar.getByRole("button", { name: "Bold", exact: true }),
+  ).toHaveAttribute("aria-pressed", "true");
+
+  // "Sat" made italic with Ctrl+I while typing.
+  await canvas.getByText("Saturday", { exact: true }).click();
+  await page.keyboard.press("Home");
+  for (let i = 0; i < 3; i++) await page.keyboard.press("Shift+ArrowRight");
+  await page.keyboard.press("Control+i");
+  await expect(canvas.getByText("Sat", { exact: true })).toHaveCSS(
+    "font-style",
+    "italic",
+  );
+  await expect(overlay.locator(".slide-editor__state")).toHaveText("Unsaved");
+  await shot(page, "slide-editor-stretch");
+
+  // Download hands the unsaved edits over under the section's file name.
+  const downloading = page.waitForEvent("download");
+  await overlay.getByRole("button", { name: "Download", exact: true }).click();
+  const download = await downloading;
+  expect(download.suggestedFilename()).toMatch(
+    /^周报-\d{4}-\d{2}-\d{2}-Picnic\.pptx$/,
+  );
+  await expect(overlay.getByText("PPT download started")).toBeVisible();
+  await shot(page, "section-slides-download");
+  const file = testInfo.outputPath("section.pptx");
+  await download.saveAs(file);
+  const slide = execFileSync("unzip", ["-p", file, "ppt/slides/slide*.xml"], {
+    encoding: "utf8",
+  });
+  const runProps = (text: string) =>
+    new RegExp(`<a:r>((?:(?!</a:r>).)*)<a:t>${text}</a:t></a:r>`, "s").exec(
+      slide,
+    )?.[1];
+  expect(runProps("Sat")).toContain(' i="1"');
+  expect(runProps("lunch")).toContain(' b="1"');
+  expect(runProps("urday ")).not.toContain(' b="1"');
+
+  // Undo takes the italic back; the bold stretch is saved.
+  await overlay.locator(".slide-editor__header h2").click();
+  await page.keyboard.press("Control+z");
+  await expect(canvas.getByText("Saturday", { exact: true })).toBeVisible();
+  const stored = page.waitForResponse(
+    (r) =>
+      r.request().method() === "PATCH" &&
+      /\/v1\/bulletins\/[^/]+$/.test(r.url()),
+  );
+  await page.keyboard.press("Control+s");
+  expect((await stored).ok()).toBe(true);
+  await expect(overlay.locator(".slide-editor__state")).toHaveText("Saved");
 });

@@ -10,6 +10,8 @@ import { insertPlainText, readEditorText, textOffset } from './editorText';
 export const TEXT_PENDING_EVENT = 'pelorin:ppt-text-pending';
 /** Asks an open text edit to commit at once (before a save, for instance). */
 export const FLUSH_TEXT_EVENT = 'pelorin:ppt-flush-text';
+/** Asks an open text edit to report its selection at once (selection events arrive late). */
+export const REPORT_SELECTION_EVENT = 'pelorin:ppt-report-selection';
 /** The slide editor's ribbon and its pop-ups carry this attribute; focus there keeps an edit open. */
 export const RIBBON_ATTRIBUTE = 'data-slide-ribbon';
 
@@ -103,9 +105,11 @@ export function TextEditor(props: Props) {
       latest.current.onSelection({ start, end });
     };
     window.addEventListener(FLUSH_TEXT_EVENT, flush);
+    window.addEventListener(REPORT_SELECTION_EVENT, onSelection);
     document.addEventListener('selectionchange', onSelection);
     return () => {
       window.removeEventListener(FLUSH_TEXT_EVENT, flush);
+      window.removeEventListener(REPORT_SELECTION_EVENT, onSelection);
       document.removeEventListener('selectionchange', onSelection);
       // Left without a commit or a cancel (another slide, the view removed).
       if (!closed.current) sendTextPending(false);

@@ -52,6 +52,8 @@ function Menu({ label, children }: { label: string; children: ReactNode }) {
         className="slide-editor__menu-button"
         aria-haspopup="menu"
         aria-expanded={open}
+        // The text being typed into keeps its focus and its chosen stretch.
+        onMouseDown={(event) => event.preventDefault()}
         onClick={() => setOpen(!open)}
       >
         {label}
@@ -71,7 +73,14 @@ export function EditorMenuBar(props: Props) {
   const item = (name: string) => {
     const a = actions[name];
     return (
-      <button key={name} type="button" role="menuitem" disabled={!a.enabled} onClick={a.run}>
+      <button
+        key={name}
+        type="button"
+        role="menuitem"
+        disabled={!a.enabled}
+        onMouseDown={(event) => event.preventDefault()}
+        onClick={a.run}
+      >
         {t(a.label)}
       </button>
     );

@@ -66,6 +66,8 @@ export function EditorToolbar({ session, actions, toggleSelectionPane, selection
         aria-label={t(a.label)}
         aria-pressed={pressed}
         disabled={!a.enabled}
+        // The text being typed into keeps its focus and its chosen stretch.
+        onMouseDown={(event) => event.preventDefault()}
         onClick={a.run}
       >
         {icon}

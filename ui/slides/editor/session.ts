@@ -9,7 +9,7 @@ import {
   type SlideEntry,
 } from '../../presentation';
 import { findElementById } from '../elements';
-import { FLUSH_TEXT_EVENT } from '../TextEditor';
+import { FLUSH_TEXT_EVENT, REPORT_SELECTION_EVENT } from '../TextEditor';
 import type { SlideSize } from '../model';
 import { applyElementCommand, type CommandTexts, type ElementCommand } from './commands';
 import type { RunEdit } from './runFormat';
@@ -250,7 +250,10 @@ export class EditorSession {
   }
 
   command(command: ElementCommand): boolean {
-    // Run formatting goes to the chosen stretch of text when there is one, else the element.
+    // Run formatting goes to the chosen stretch of text when there is one, else the element. A
+    // key pressed right after the selection moved comes before the browser's selection event.
+    if (command.type === 'runFormat' && typeof window !== 'undefined')
+      window.dispatchEvent(new Event(REPORT_SELECTION_EVENT));
     const range = this.selectedTextRange;
     if (command.type === 'runFormat' && !command.range && range) command = { ...command, range };
     // Text still being typed is committed first, or the change of the slide would drop it.
