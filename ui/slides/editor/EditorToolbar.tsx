@@ -145,6 +145,7 @@ export function EditorToolbar({ session, actions, toggleSelectionPane, selection
           }
         />
       </label>
+      {button('noHighlight', <s aria-hidden="true">▆</s>)}
       {button('formatPainter', <Icon name="painter" />, !!s.painter)}
       {button('clearFormatting', '⌫')}
       <select
@@ -256,6 +257,7 @@ export function EditorToolbar({ session, actions, toggleSelectionPane, selection
           onChange={(e) => apply('ppt.ribbon.shapeFill', { type: 'setShapeFill', colour: e.target.value }, 'element')}
         />
       </label>
+      {button('noFill', <s aria-hidden="true">◧</s>)}
       <label className="slide-editor__colour" title={t('ppt.ribbon.shapeOutline')}>
         <span aria-hidden="true">▢</span>
         <input

@@ -3,6 +3,7 @@
 import type { MessageKey } from '../../i18n';
 import { findElementById } from '../elements';
 import type { ElementCommand } from './commands';
+import { readParagraphFormat } from './paragraphFormat';
 import { readRunFormatAt } from './runRange';
 import type { EditorSession } from './session';
 import { canAddAfter, canSkip } from './slideList';
@@ -69,6 +70,7 @@ export function editorActions(c: ActionContext): ActionTable {
   const structure = !c.locked && !busy;
   const el = (label: MessageKey, command: ElementCommand, needs: 'none' | 'element' | 'text') =>
     elementAction(session, label, command, needs);
+  const bullet = readParagraphFormat(selectedElementXml(session) ?? '').bullet;
   return {
     save: { label: 'slides.save', enabled: c.dirty && !busy, run: c.save },
     discard: { label: 'preview.discard', enabled: c.dirty && !busy, run: c.discard },
@@ -102,8 +104,19 @@ export function editorActions(c: ActionContext): ActionTable {
     shadow: toggleAction(session, 'ppt.ribbon.shadow', 'shadow'),
     growFont: el('ppt.ribbon.growFont', { type: 'runFormat', edit: { step: 1 } }, 'text'),
     shrinkFont: el('ppt.ribbon.shrinkFont', { type: 'runFormat', edit: { step: -1 } }, 'text'),
-    bullets: el('ppt.ribbon.bullets', { type: 'paragraphFormat', edit: { bullet: 'char' } }, 'text'),
-    numbering: el('ppt.ribbon.numbering', { type: 'paragraphFormat', edit: { bullet: 'number' } }, 'text'),
+    // Pressed again, bullets and numbering come off.
+    bullets: el(
+      'ppt.ribbon.bullets',
+      { type: 'paragraphFormat', edit: { bullet: bullet === 'char' ? 'none' : 'char' } },
+      'text',
+    ),
+    numbering: el(
+      'ppt.ribbon.numbering',
+      { type: 'paragraphFormat', edit: { bullet: bullet === 'number' ? 'none' : 'number' } },
+      'text',
+    ),
+    noHighlight: el('ppt.ribbon.noHighlight', { type: 'runFormat', edit: { highlight: null } }, 'text'),
+    noFill: el('ppt.ribbon.noFill', { type: 'setShapeFill', colour: null }, 'element'),
     indentMore: el('ppt.ribbon.indentMore', { type: 'paragraphFormat', edit: { indent: 1 } }, 'text'),
     indentLess: el('ppt.ribbon.indentLess', { type: 'paragraphFormat', edit: { indent: -1 } }, 'text'),
     alignLeft: el('ppt.ribbon.alignLeft', { type: 'paragraphFormat', edit: { align: 'l' } }, 'text'),
