@@ -129,8 +129,9 @@ export default tseslint.config(
       'react-hooks/rules-of-hooks': 'error',
       'react-hooks/exhaustive-deps': 'warn',
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
-      // An import the resolver cannot follow would slip past the layering rule.
-      'import-x/no-unresolved': ['error', { ignore: ['\\?(url|raw|inline)$'] }],
+      // An import the resolver cannot follow would slip past the layering rule (virtual: modules
+      // come from the build's own plugins in scripts/).
+      'import-x/no-unresolved': ['error', { ignore: ['\\?(url|raw|inline)$', '^virtual:'] }],
       'import-x/no-restricted-paths': layering(ENTRY),
       'no-restricted-globals': pageIo,
       'no-restricted-properties': pageIoProperties,

@@ -4,6 +4,7 @@ import react from '@vitejs/plugin-react';
 import { woff2Only } from './theme/woff2Only';
 import { firstScreen } from './scripts/firstScreen';
 import { precompress } from './scripts/precompress';
+import { messageTables } from './scripts/messageTables';
 
 // The backend address is fixed at build time; the interface served by the service itself
 // uses its own origin (see ui/api).
@@ -14,7 +15,7 @@ const { version } = JSON.parse(readFileSync(new URL('./package.json', import.met
 };
 
 export default defineConfig({
-  plugins: [react(), woff2Only(), firstScreen(), precompress()],
+  plugins: [react(), woff2Only(), messageTables(), firstScreen(), precompress()],
   base: '/',
   define: {
     __PELORIN_API_BASE__: JSON.stringify(apiBase),
@@ -29,6 +30,8 @@ export default defineConfig({
     include: ['**/*.test.ts', '**/*.test.tsx'],
     exclude: ['node_modules/**', 'dist/**'],
     environment: 'node',
+    // Every message table at once, as a page has the one it shows once it has arrived.
+    setupFiles: ['./i18n/testing.ts'],
     // Several suites run LibreOffice or the deck generator; on a busy two-core machine a few
     // seconds are not enough, and a slow pass is not a fault.
     testTimeout: 20_000,

@@ -3,7 +3,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import { LANGUAGES, translateTo, type MessageKey } from '../i18n';
-import { BUILT_IN_ERROR_TEXTS, messageForError } from './messages';
+import { builtInErrorTexts, messageForError } from './messages';
 import { ApiError } from './errors';
 
 const english: Record<string, string> = {
@@ -28,9 +28,9 @@ describe('messageForError', () => {
   });
 
   it('has 59 built-in texts, none missing', () => {
-    expect(Object.keys(BUILT_IN_ERROR_TEXTS)).toHaveLength(59);
+    expect(Object.keys(builtInErrorTexts())).toHaveLength(59);
     expect(
-      Object.values(BUILT_IN_ERROR_TEXTS).every(
+      Object.values(builtInErrorTexts()).every(
         (text) => typeof text === 'string' && text.length > 0 && !text.startsWith('errors.'),
       ),
     ).toBe(true);
@@ -66,6 +66,6 @@ describe('texts for the service error codes', () => {
 
   it('says what a refused bulletin request means, which reads as well as writes refuse', () => {
     expect(translateTo('en', 'errors.bulletin_forbidden')).toBe('Your account cannot access bulletins');
-    expect(translateTo('zh-CN', 'errors.bulletin_forbidden')).toBe(BUILT_IN_ERROR_TEXTS.bulletin_forbidden);
+    expect(translateTo('zh-CN', 'errors.bulletin_forbidden')).toBe(builtInErrorTexts().bulletin_forbidden);
   });
 });

@@ -1,4 +1,4 @@
-import { translateTo, type MessageKey } from '../i18n';
+import { translateTo } from '../i18n';
 import { errorMessageOf } from './errors';
 
 // Texts the client can show even without the message tables (early failures, callers that
@@ -70,10 +70,17 @@ const BUILT_IN_ONLY: Readonly<Record<string, string>> = {
   rotation_schedule_persist_failed: '轮值表已下载，但没能保存。请再同步一次',
 };
 
-export const BUILT_IN_ERROR_TEXTS: Readonly<Record<string, string>> = {
-  ...Object.fromEntries(BUILT_IN_CODES.map((code) => [code, translateTo('zh-CN', `errors.${code}` as MessageKey)])),
-  ...BUILT_IN_ONLY,
-};
+// Read when asked, as the message tables arrive after this module has run; a page showing
+// another language holds no Simplified Chinese table, and a code without a text stays a code.
+export function builtInErrorTexts(): Readonly<Record<string, string>> {
+  const texts: Record<string, string> = {};
+  for (const code of BUILT_IN_CODES) {
+    const key = `errors.${code}` as const;
+    const text = translateTo('zh-CN', key);
+    if (text !== key) texts[code] = text;
+  }
+  return { ...texts, ...BUILT_IN_ONLY };
+}
 
 // translate() of the message tables: returns the key itself when it has no text.
 export type MessageLookup = (key: `errors.${string}`) => string;
@@ -93,7 +100,7 @@ export function messageForError(error: unknown, lookup?: MessageLookup): string 
     const text = lookup(key);
     if (text !== key) return text;
   }
-  return BUILT_IN_ERROR_TEXTS[code] ?? code;
+  return builtInErrorTexts()[code] ?? code;
 }
 
 // The text for a failure, with a fallback code for failures that carry none of their own.

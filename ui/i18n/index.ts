@@ -1,17 +1,16 @@
 // Message lookup and the interface language. Every visible text goes through translate().
 import { useCallback, useSyncExternalStore } from 'react';
-import { fragments } from './messages';
-import { buildTables, translateIn, type MessageValues } from './tables';
+import { loadedTables as tables } from './loadedTables';
+import { translateIn, type MessageValues } from './tables';
 import { currentLanguage, subscribeLanguage } from './languageState';
 import type { MessageKey } from './keys';
 import type { Language } from './languages';
 
 export { LANGUAGES, isLanguage, type Language } from './languages';
-export { setLanguage, applyDocumentLanguage } from './languageState';
+export { setLanguage, applyDocumentLanguage, currentLanguage } from './languageState';
+export { loadMessages } from './loadedTables';
 export type { MessageKey, StaticMessageKey } from './keys';
 export type { MessageValues } from './tables';
-
-const tables = buildTables(fragments);
 
 // The text of a key in the current language, with {name} placeholders filled from values.
 // A caller that must know whether a key exists compares the result with the key.
@@ -21,7 +20,8 @@ export function translate(key: MessageKey, values?: MessageValues): string {
 
 export type Translate = typeof translate;
 
-// The text of a key in a given language, whatever the interface shows now.
+// The text of a key in a given language, whatever the interface shows now (that language's
+// table must have been loaded; else the Simplified Chinese text or the key).
 export function translateTo(language: Language, key: MessageKey, values?: MessageValues): string {
   return translateIn(tables, language, key, values);
 }

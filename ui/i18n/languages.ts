@@ -2,6 +2,9 @@
 export const LANGUAGES = ['en', 'zh-CN', 'zh-TW'] as const;
 export type Language = (typeof LANGUAGES)[number];
 
+// Where the chosen language is kept (localStorage); the entry page reads it too.
+export const LANGUAGE_STORAGE_KEY = 'locale';
+
 export function isLanguage(value: unknown): value is Language {
   return typeof value === 'string' && (LANGUAGES as readonly string[]).includes(value);
 }

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { buildTables, listKeys, lookup, translateIn } from './tables';
+import { buildTables, listKeys, lookup, tableFor, translateIn } from './tables';
 import { fragments } from './messages';
 import { defineMessages } from './messages/fragment';
 
-const fixture = buildTables([
+const fixtureFragments = [
   defineMessages({
     en: { bulletin: { pastorInviteSent: 'Invitation sent to {email}', count: '{n} of {total}' }, only: { en: 'E' } },
     'zh-CN': {
@@ -14,7 +14,8 @@ const fixture = buildTables([
   }),
   // A second fragment filling the same group must not wipe the first one's keys.
   defineMessages({ en: { bulletin: { more: 'More' } }, 'zh-CN': { bulletin: { more: '更多' } }, 'zh-TW': {} }),
-]);
+];
+const fixture = buildTables(fixtureFragments);
 
 describe('translateIn', () => {
   it.each([
@@ -32,6 +33,16 @@ describe('translateIn', () => {
     ['zh-CN', 'only.en', undefined, 'only.en'], // no fallback to English
   ] as const)('%s %s %j', (language, key, values, expected) => {
     expect(translateIn(fixture, language, key, values)).toBe(expected);
+  });
+
+  it('finds the same texts in the one table a page loads as in all three', () => {
+    // A page showing English or Traditional Chinese holds no Simplified Chinese table.
+    const source = [...fixtureFragments];
+    for (const language of ['en', 'zh-CN', 'zh-TW'] as const) {
+      const alone = { [language]: tableFor(source, language) };
+      for (const key of ['bulletin.pastorInviteSent', 'bulletin.worshipAdminEditHint', 'bulletin.more', 'only.en'])
+        expect(translateIn(alone, language, key), `${language} ${key}`).toBe(translateIn(fixture, language, key));
+    }
   });
 
   it('inserts a value containing placeholder syntax literally', () => {

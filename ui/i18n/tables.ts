@@ -1,7 +1,8 @@
 import type { MessageFragment, MessageTree } from './messages/fragment';
 import { LANGUAGES, type Language } from './languages';
 
-type MessageTables = Record<Language, MessageTree>;
+// A page holds the table of its language only (others arrive when chosen); tests hold all three.
+export type MessageTables = Partial<Record<Language, MessageTree>>;
 export type MessageValues = Readonly<Record<string, string | number | undefined>>;
 
 function isTree(value: string | MessageTree | undefined): value is MessageTree {
@@ -19,8 +20,8 @@ function mergeTrees(target: MessageTree, source: MessageTree): MessageTree {
   return merged;
 }
 
-export function buildTables(fragments: readonly MessageFragment[]): MessageTables {
-  const tables = { en: {}, 'zh-CN': {}, 'zh-TW': {} } as MessageTables;
+export function buildTables(fragments: readonly MessageFragment[]): Record<Language, MessageTree> {
+  const tables: Record<Language, MessageTree> = { en: {}, 'zh-CN': {}, 'zh-TW': {} };
   for (const fragment of fragments) {
     for (const language of LANGUAGES) tables[language] = mergeTrees(tables[language], fragment[language]);
   }
@@ -50,9 +51,17 @@ function fillPlaceholders(text: string, values?: MessageValues): string {
   });
 }
 
+// The table of one language as a page loads it: the Simplified Chinese texts (the fullest
+// table) under the language's own, so a text missing from it needs no second table.
+export function tableFor(fragments: readonly MessageFragment[], language: Language): MessageTree {
+  const tables = buildTables(fragments);
+  return language === 'zh-CN' ? tables['zh-CN'] : mergeTrees(tables['zh-CN'], tables[language]);
+}
+
 // Current language first, then Simplified Chinese (the fullest table), then the key itself.
 export function translateIn(tables: MessageTables, language: Language, key: string, values?: MessageValues): string {
-  const text = lookup(tables[language], key) ?? lookup(tables['zh-CN'], key) ?? key;
+  const table = (name: Language) => tables[name] ?? {};
+  const text = lookup(table(language), key) ?? lookup(table('zh-CN'), key) ?? key;
   return fillPlaceholders(text, values);
 }
 

@@ -1,11 +1,14 @@
 import type { Plugin, Rollup } from 'vite';
 import { SESSION_ENTRIES } from '../account/sessionEntries';
+import { LANGUAGES, LANGUAGE_STORAGE_KEY, type Language } from '../i18n/languages';
+import { MESSAGE_TABLE_ID } from './messageTables';
 
 // The first screen's code is a chunk of its own (sign-in without a session, the workspace with
 // one). Left to itself the browser learns of it only once the entry bundle has run, and only
 // then starts fetching it. A short script at the top of the entry page tells which screen is
 // coming from the stored session and asks for that chunk, its imports and its style sheet at
-// once, beside the entry bundle.
+// once, beside the entry bundle. Every page also gets the message table of its language, which
+// the entry bundle waits for before it draws anything.
 const AUTH_SCREEN = /[\\/]account[\\/]AuthScreen\.tsx$/;
 const WORKSPACE = /[\\/]bulletin[\\/]index\.ts$/;
 
@@ -20,9 +23,10 @@ function isChunk(item: Rollup.OutputChunk | Rollup.OutputAsset | undefined): ite
 
 // The chunk of `module` with everything it imports statically, less what the entry page
 // already loads.
-function filesOf(bundle: Rollup.OutputBundle, module: RegExp, loaded: Set<string>): Files {
+function filesOf(bundle: Rollup.OutputBundle, module: RegExp | string, loaded: Set<string>): Files {
   const files: Files = { scripts: [], styles: [] };
-  const start = Object.values(bundle).find((item) => isChunk(item) && module.test(item.facadeModuleId ?? ''));
+  const named = (id: string) => (typeof module === 'string' ? id === module : module.test(id));
+  const start = Object.values(bundle).find((item) => isChunk(item) && named(item.facadeModuleId ?? ''));
   if (!isChunk(start)) throw new Error(`first screen: no chunk for ${String(module)}`);
   const seen = new Set(loaded);
   const visit = (chunk: Rollup.OutputChunk) => {
@@ -53,25 +57,13 @@ function loadedByEntry(bundle: Rollup.OutputBundle, entry: Rollup.OutputChunk): 
   return loaded;
 }
 
-// Runs in the page before anything else, so it is plain ES5 with no imports. Only the start
-// address gets the hint: invitation pages and the projector show other screens.
-function script(base: string, auth: Files, workspace: Files): string {
+// Runs in the page before anything else, so it is plain ES5 with no imports. The language is
+// chosen as i18n/languages.ts chooses it: the stored choice, else Traditional Chinese for a
+// Traditional Chinese system, else Simplified Chinese. Only the start address gets the screen's
+// hint: invitation pages and the projector show other screens.
+function script(base: string, auth: Files, workspace: Files, messages: Record<Language, Files>): string {
   const { token, user, refresh } = SESSION_ENTRIES;
   return `(function () {
-  function stored(entry) {
-    try {
-      if (localStorage.getItem(entry[0])) return true;
-    } catch (e) {}
-    return ('; ' + document.cookie).indexOf('; ' + entry[1] + '=') >= 0;
-  }
-  var path = location.pathname, hash = location.hash;
-  if (path !== '/' && !/\\/index\\.html$/.test(path)) return;
-  var signedIn = (stored(${JSON.stringify(token)}) || stored(${JSON.stringify(refresh)})) && stored(${JSON.stringify(user)});
-  var start = hash === '' || hash === '#' || hash === '#/';
-  var files = null;
-  if (signedIn && (start || /^#\\/bulletin(\\?|$)/.test(hash))) files = ${JSON.stringify(workspace)};
-  else if (!signedIn && (start || hash === '#/login')) files = ${JSON.stringify(auth)};
-  if (!files) return;
   function hint(rel, name, as) {
     var link = document.createElement('link');
     link.rel = rel;
@@ -80,8 +72,34 @@ function script(base: string, auth: Files, workspace: Files): string {
     if (rel === 'modulepreload') link.crossOrigin = '';
     document.head.appendChild(link);
   }
-  for (var i = 0; i < files.scripts.length; i++) hint('modulepreload', files.scripts[i]);
-  for (var j = 0; j < files.styles.length; j++) hint('preload', files.styles[j], 'style');
+  function hintAll(files) {
+    for (var i = 0; i < files.scripts.length; i++) hint('modulepreload', files.scripts[i]);
+    for (var j = 0; j < files.styles.length; j++) hint('preload', files.styles[j], 'style');
+  }
+  function stored(entry) {
+    try {
+      if (localStorage.getItem(entry[0])) return true;
+    } catch (e) {}
+    return ('; ' + document.cookie).indexOf('; ' + entry[1] + '=') >= 0;
+  }
+  var messages = ${JSON.stringify(messages)}, language = null;
+  try {
+    language = localStorage.getItem(${JSON.stringify(LANGUAGE_STORAGE_KEY)});
+  } catch (e) {}
+  if (!Object.prototype.hasOwnProperty.call(messages, language)) {
+    var system = (navigator.language || '').toLowerCase();
+    var traditional = system === 'zh-tw' || system === 'zh-hk' || system === 'zh-mo' || system.indexOf('hant') >= 0;
+    language = traditional ? 'zh-TW' : 'zh-CN';
+  }
+  hintAll(messages[language]);
+  var path = location.pathname, hash = location.hash;
+  if (path !== '/' && !/\\/index\\.html$/.test(path)) return;
+  var signedIn = (stored(${JSON.stringify(token)}) || stored(${JSON.stringify(refresh)})) && stored(${JSON.stringify(user)});
+  var start = hash === '' || hash === '#' || hash === '#/';
+  var files = null;
+  if (signedIn && (start || /^#\\/bulletin(\\?|$)/.test(hash))) files = ${JSON.stringify(workspace)};
+  else if (!signedIn && (start || hash === '#/login')) files = ${JSON.stringify(auth)};
+  if (files) hintAll(files);
 })();`;
 }
 
@@ -99,7 +117,10 @@ export function firstScreen(): Plugin {
         const { bundle, chunk } = context;
         if (!bundle || !chunk) return html;
         const loaded = loadedByEntry(bundle, chunk);
-        const hints = script(base, filesOf(bundle, AUTH_SCREEN, loaded), filesOf(bundle, WORKSPACE, loaded));
+        const messages = Object.fromEntries(
+          LANGUAGES.map((language) => [language, filesOf(bundle, MESSAGE_TABLE_ID + language, loaded)]),
+        ) as Record<Language, Files>;
+        const hints = script(base, filesOf(bundle, AUTH_SCREEN, loaded), filesOf(bundle, WORKSPACE, loaded), messages);
         // Right after the character set, which must stay within the page's first kilobyte, and
         // before the style sheet, which an inline script would wait for.
         const charset = /<meta charset="[^"]*"\s*\/?>/i;
