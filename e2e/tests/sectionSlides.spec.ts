@@ -366,4 +366,12 @@ test("a stretch of a text box is formatted, downloaded as the section's file and
   await page.keyboard.press("Control+s");
   expect((await stored).ok()).toBe(true);
   await expect(overlay.locator(".slide-editor__state")).toHaveText("Saved");
+
+  // The Slide menu offers the package's layouts, the slide's own one checked.
+  await menu(overlay, "Slide").click();
+  await expect(overlay.getByText("Layout of this slide")).toBeVisible();
+  await expect(
+    overlay.getByRole("menuitemradio", { checked: true }),
+  ).toHaveCount(1);
+  await shot(page, "slide-editor-layouts");
 });
