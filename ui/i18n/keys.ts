@@ -13,13 +13,12 @@ type Fragments = typeof fragments;
 export type StaticMessageKey = Leaves<Fragments[number]['en']>;
 
 // Keys whose last part is data (an error code, a role, a section or step id, a month number)
-// are built at run time, as is the one key that only the Simplified Chinese table holds.
+// are built at run time.
 type DynamicMessageKey =
   | `errors.${string}`
   | `auth.role.${string}`
   | `bulletin.sections.${string}`
   | `bulletin.steps.${string}`
-  | `admin.month.${string}`
-  | 'bulletin.worshipAdminEditHint';
+  | `admin.month.${string}`;
 
 export type MessageKey = StaticMessageKey | DynamicMessageKey;

@@ -57,8 +57,7 @@ describe('the application message tables', () => {
   const tw = listKeys(tables['zh-TW']);
 
   it('hold the same keys in all three languages', () => {
-    const onlySimplified = new Set(['bulletin.worshipAdminEditHint']);
-    expect(cn.filter((key) => !onlySimplified.has(key)).sort()).toEqual([...en].sort());
+    expect([...cn].sort()).toEqual([...en].sort());
     expect([...tw].sort()).toEqual([...en].sort());
   });
 
