@@ -86,7 +86,7 @@ int migrate(const Command& cmd) {
             << (from.data_dir / "blobs").string() << " to PostgreSQL" << std::endl;
   try {
     const auto r = store::move_church(source.store(), source.blobs(), target.store(),
-                                      target.blobs(), {to.blob_store == "database"}, std::cout);
+                                      target.blobs(), {to.blob_store != "folder"}, std::cout);
     std::cout << "moved " << r.rows << " records in " << r.tables << " tables and " << r.files
               << " files (" << r.bytes << " bytes); " << r.files_there
               << " files were there already; row counts checked" << std::endl;

@@ -24,6 +24,13 @@ App::App(Settings settings) : settings_(std::move(settings)) {
   store::add_blob_migrations(*store_);
   if (settings_.blob_store == "database") {
     blobs_ = std::make_unique<store::DatabaseBlobStore>(*store_, settings_.data_dir / "blob-cache");
+  } else if (settings_.uses_s3()) {
+    store::S3Config s3 = store::parse_s3_url(settings_.blob_store);
+    s3.endpoint = settings_.s3_endpoint;
+    s3.region = settings_.s3_region;
+    s3.access_key_id = settings_.s3_access_key_id;
+    s3.secret_access_key = settings_.s3_secret_access_key;
+    blobs_ = std::make_unique<store::S3BlobStore>(std::move(s3), settings_.data_dir / "blob-cache");
   } else {
     blobs_ = std::make_unique<store::FolderBlobStore>(settings_.data_dir / "blobs",
                                                       settings_.data_dir / "uploads");

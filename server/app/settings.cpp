@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "store/s3.h"
+
 namespace pelorin::server {
 namespace {
 
@@ -171,11 +173,23 @@ const std::vector<Flag>& flags() {
                    }},
                   {"--blob-store", "PELORIN_BLOB_STORE", true,
                    [](Command& c, const std::string& v) {
-                     if (v != "folder" && v != "database")
-                       throw std::invalid_argument("--blob-store is folder or database, got \"" +
-                                                   v + "\"");
+                     if (v != "folder" && v != "database" && v.rfind("s3://", 0) != 0)
+                       throw std::invalid_argument(
+                           "--blob-store is folder, database or s3://BUCKET/PREFIX, got \"" + v +
+                           "\"");
                      c.settings.blob_store = v;
                    }},
+                  {"--s3-endpoint", "PELORIN_S3_ENDPOINT", true,
+                   [](Command& c, const std::string& v) {
+                     if (v.rfind("https://", 0) != 0 && v.rfind("http://", 0) != 0)
+                       throw std::invalid_argument("--s3-endpoint needs an http(s):// URL, got \"" +
+                                                   v + "\"");
+                     c.settings.s3_endpoint = v;
+                   }},
+                  {"--s3-region", "PELORIN_S3_REGION", true,
+                   [](Command& c, const std::string& v) { c.settings.s3_region = v; }},
+                  {"--s3-access-key-id", "PELORIN_S3_ACCESS_KEY_ID", true,
+                   [](Command& c, const std::string& v) { c.settings.s3_access_key_id = v; }},
                   {"--from", nullptr, true,
                    [](Command& c, const std::string& v) { c.migrate_from = v; }},
                   {"--to", nullptr, true,
@@ -195,6 +209,10 @@ const std::vector<Flag>& flags() {
 }
 
 }  // namespace
+
+bool Settings::uses_s3() const {
+  return blob_store.rfind("s3://", 0) == 0;
+}
 
 bool Settings::uses_postgresql() const {
   return database_url.rfind("postgresql://", 0) == 0 || database_url.rfind("postgres://", 0) == 0;
@@ -340,6 +358,20 @@ Command parse_command_line(const std::vector<std::string>& args, const Env& env)
   if (cmd.settings.blob_store == "database" && !postgresql) {
     throw std::invalid_argument("--blob-store database needs a PostgreSQL --database");
   }
+  if (cmd.settings.uses_s3()) {
+    store::parse_s3_url(cmd.settings.blob_store);  // refuses a malformed bucket or prefix
+    // The provider's usual variables, when the service's own are not set.
+    if (cmd.settings.s3_region.empty())
+      cmd.settings.s3_region = env("AWS_REGION").value_or("us-east-1");
+    if (cmd.settings.s3_access_key_id.empty())
+      cmd.settings.s3_access_key_id = env("AWS_ACCESS_KEY_ID").value_or("");
+    cmd.settings.s3_secret_access_key =
+        env("PELORIN_S3_SECRET_ACCESS_KEY").value_or(env("AWS_SECRET_ACCESS_KEY").value_or(""));
+    if (cmd.settings.s3_access_key_id.empty() || cmd.settings.s3_secret_access_key.empty())
+      throw std::invalid_argument(
+          "--blob-store s3://… needs an access key: --s3-access-key-id (PELORIN_S3_ACCESS_KEY_ID)"
+          " and the secret in PELORIN_S3_SECRET_ACCESS_KEY");
+  }
   if (cmd.settings.threads == 0) {
     cmd.settings.threads = std::max(4u, 2 * std::thread::hardware_concurrency());
   }
@@ -388,9 +420,19 @@ Storage options:
   --database URL          sqlite:PATH or postgresql://USER@HOST/DB (PELORIN_DATABASE;
                           default sqlite:DIR/pelorin.db)
   --blob-store KIND       where stored files are kept: folder (the data folder's
-                          blobs/, one instance) or database (PostgreSQL rows, shared
-                          by every instance) (PELORIN_BLOB_STORE; default folder on
-                          SQLite, database on PostgreSQL)
+                          blobs/, one instance), database (PostgreSQL rows, shared
+                          by every instance) or s3://BUCKET/PREFIX (S3-compatible
+                          object storage, shared by every instance naming it)
+                          (PELORIN_BLOB_STORE; default folder on SQLite, database
+                          on PostgreSQL)
+  --s3-endpoint URL       the S3-compatible service, e.g. https://minio.example:9000,
+                          addressed as URL/BUCKET/KEY (PELORIN_S3_ENDPOINT; default
+                          the provider's regional host, as BUCKET.s3.REGION.amazonaws.com)
+  --s3-region REGION      region the requests are signed for (PELORIN_S3_REGION, else
+                          AWS_REGION; default us-east-1)
+  --s3-access-key-id ID   access key id (PELORIN_S3_ACCESS_KEY_ID, else AWS_ACCESS_KEY_ID);
+                          the secret key comes only from PELORIN_S3_SECRET_ACCESS_KEY
+                          (else AWS_SECRET_ACCESS_KEY), never from the command line
 
 Service options (each also as the PELORIN_ variable in brackets):
   --listen HOST:PORT      address to listen on (PELORIN_LISTEN; default 127.0.0.1:8787)

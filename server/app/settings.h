@@ -70,13 +70,21 @@ struct Settings {
   // SQLite: "full" syncs every commit to disk before it is acknowledged;
   // "normal" survives a killed process but may lose the last commits on power loss.
   std::string durability = "full";
-  // Where stored files are kept: "folder" (the data folder) or "database"
-  // (PostgreSQL, shared by every instance). Empty until parsed: then the
-  // database with PostgreSQL, else the folder.
+  // Where stored files are kept: "folder" (the data folder), "database"
+  // (PostgreSQL, shared by every instance) or "s3://bucket/prefix" (object
+  // storage, shared likewise). Empty until parsed: then the database with
+  // PostgreSQL, else the folder.
   std::string blob_store;
+  // S3-compatible storage: "" reaches the provider's regional host; the
+  // secret key comes from the environment only and is never logged.
+  std::string s3_endpoint;
+  std::string s3_region;
+  std::string s3_access_key_id;
+  std::string s3_secret_access_key;
   bool request_log = true;
 
   bool uses_postgresql() const;
+  bool uses_s3() const;
   std::filesystem::path sqlite_path() const;
   // The origin that links in mails point to.
   std::string link_origin() const;

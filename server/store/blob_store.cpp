@@ -177,7 +177,7 @@ void FolderBlobStore::purge_scratch(const std::function<bool(const std::string&)
   });
 }
 
-// ---- the database ----
+// ---- tables of the database store ----
 
 void add_blob_migrations(Store& store) {
   const auto tables = [](const std::string& bytes) -> std::vector<std::string> {
@@ -193,20 +193,94 @@ void add_blob_migrations(Store& store) {
   store.add_migration({"blob_store", 1, tables("BLOB"), tables("BYTEA")});
 }
 
-DatabaseBlobStore::DatabaseBlobStore(Store& store, fs::path cache_root)
-    : store_(store), cache_root_(std::move(cache_root)) {
-  if (store_.dialect() != Dialect::postgresql)
-    throw std::invalid_argument("files are kept in the database only on PostgreSQL");
+// ---- stores read through a local copy ----
+
+CachedBlobStore::CachedBlobStore(fs::path cache_root) : cache_root_(std::move(cache_root)) {
   fs::create_directories(cache_root_ / "tmp");
 }
 
-fs::path DatabaseBlobStore::cache_path(const std::string& sha256) const {
+fs::path CachedBlobStore::cache_path(const std::string& sha256) const {
   if (!is_hex_digest(sha256)) throw std::invalid_argument("not a content address");
   return cache_root_ / sha256.substr(0, 2) / sha256;
 }
 
-void DatabaseBlobStore::put_file(const fs::path& finished, const std::string& sha256) {
+fs::path CachedBlobStore::temp_dir() const {
+  return cache_root_ / "tmp";
+}
+
+bool CachedBlobStore::has_copy(const std::string& sha256) const {
+  std::error_code ec;
+  return is_hex_digest(sha256) && fs::is_regular_file(cache_path(sha256), ec);
+}
+
+void CachedBlobStore::keep_copy(const fs::path& finished, const std::string& sha256) {
   const fs::path cached = cache_path(sha256);
+  std::error_code ec;
+  fs::create_directories(cached.parent_path(), ec);
+  fs::rename(finished, cached, ec);
+  if (ec) fs::remove(finished, ec);
+}
+
+std::optional<fs::path> CachedBlobStore::local_path(const std::string& sha256) {
+  if (!is_hex_digest(sha256)) return std::nullopt;
+  const fs::path cached = cache_path(sha256);
+  std::error_code ec;
+  if (fs::is_regular_file(cached, ec)) {
+    // Touched on use, so the clean-up of copies unused for a day spares it.
+    fs::last_write_time(cached, fs::file_time_type::clock::now(), ec);
+    return cached;
+  }
+  const fs::path tmp = temp_dir() / ("fetch-" + random_token(12));
+  Sha256 hash;
+  bool found = false;
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    try {
+      found = fetch(sha256, [&](std::string_view bytes) {
+        hash.update(bytes);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out) throw std::runtime_error("cannot write " + tmp.string());
+      });
+      out.flush();
+      if (found && !out) throw std::runtime_error("cannot write " + tmp.string());
+    } catch (...) {
+      fs::remove(tmp, ec);
+      throw;
+    }
+  }
+  if (!found) {
+    fs::remove(tmp, ec);
+    return std::nullopt;
+  }
+  if (hash.hex_digest() != sha256) {
+    fs::remove(tmp, ec);
+    throw std::runtime_error("stored file " + sha256 + " does not match its content address");
+  }
+  fs::create_directories(cached.parent_path());
+  fs::rename(tmp, cached);
+  return cached;
+}
+
+void CachedBlobStore::purge_copies() {
+  std::error_code ec;
+  for_each_stale(temp_dir(), [&](const fs::path& p) { fs::remove_all(p, ec); });
+  // Local copies unused for a day; the next read fetches them again.
+  for (const auto& dir : fs::directory_iterator(cache_root_, ec)) {
+    if (dir.path().filename() != "tmp")
+      for_each_stale(dir.path(), [&](const fs::path& p) { fs::remove(p, ec); });
+  }
+}
+
+// ---- the database ----
+
+DatabaseBlobStore::DatabaseBlobStore(Store& store, fs::path cache_root)
+    : CachedBlobStore(std::move(cache_root)), store_(store) {
+  if (store_.dialect() != Dialect::postgresql)
+    throw std::invalid_argument("files are kept in the database only on PostgreSQL");
+}
+
+void DatabaseBlobStore::put_file(const fs::path& finished, const std::string& sha256) {
+  if (!is_hex_digest(sha256)) throw std::invalid_argument("not a content address");
   std::ifstream in(finished, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + finished.string());
   store_.write([&](soci::session& sql) {
@@ -238,10 +312,7 @@ void DatabaseBlobStore::put_file(const fs::path& finished, const std::string& sh
   });
   in.close();
   // The finished file is the content: keep it as this instance's copy.
-  std::error_code ec;
-  fs::create_directories(cached.parent_path(), ec);
-  fs::rename(finished, cached, ec);
-  if (ec) fs::remove(finished, ec);
+  keep_copy(finished, sha256);
 }
 
 bool DatabaseBlobStore::contains(const std::string& sha256) const {
@@ -254,15 +325,8 @@ bool DatabaseBlobStore::contains(const std::string& sha256) const {
   });
 }
 
-std::optional<fs::path> DatabaseBlobStore::local_path(const std::string& sha256) {
-  if (!is_hex_digest(sha256)) return std::nullopt;
-  const fs::path cached = cache_path(sha256);
-  std::error_code ec;
-  if (fs::is_regular_file(cached, ec)) {
-    // Touched on use, so the clean-up of copies unused for a day spares it.
-    fs::last_write_time(cached, fs::file_time_type::clock::now(), ec);
-    return cached;
-  }
+bool DatabaseBlobStore::fetch(const std::string& sha256,
+                              const std::function<void(std::string_view)>& sink) {
   long long chunks = -1;
   store_.read([&](soci::session& sql) {
     soci::indicator ind = soci::i_null;
@@ -270,41 +334,17 @@ std::optional<fs::path> DatabaseBlobStore::local_path(const std::string& sha256)
         soci::into(chunks, ind);
     if (ind != soci::i_ok) chunks = -1;
   });
-  if (chunks < 0) return std::nullopt;
-
-  // Copied row by row into a scratch file, checked against its address, then
-  // renamed into place: a reader never sees a partial copy.
-  const fs::path tmp = temp_dir() / ("fetch-" + random_token(12));
-  Sha256 hash;
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    std::string encoded, bytes;
-    for (long long i = 0; i < chunks; ++i) {
-      store_.read([&](soci::session& sql) {
-        sql << "SELECT encode(data, 'base64') FROM blob_chunks WHERE sha256 = :s AND idx = :i",
-            soci::use(sha256), soci::use(i), soci::into(encoded);
-      });
-      from_base64(encoded, bytes);
-      hash.update(bytes);
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    out.flush();
-    if (!out) {
-      fs::remove(tmp, ec);
-      throw std::runtime_error("cannot write " + tmp.string());
-    }
+  if (chunks < 0) return false;
+  std::string encoded, bytes;
+  for (long long i = 0; i < chunks; ++i) {
+    store_.read([&](soci::session& sql) {
+      sql << "SELECT encode(data, 'base64') FROM blob_chunks WHERE sha256 = :s AND idx = :i",
+          soci::use(sha256), soci::use(i), soci::into(encoded);
+    });
+    from_base64(encoded, bytes);
+    sink(bytes);
   }
-  if (hash.hex_digest() != sha256) {
-    fs::remove(tmp, ec);
-    throw std::runtime_error("stored file " + sha256 + " does not match its content address");
-  }
-  fs::create_directories(cached.parent_path());
-  fs::rename(tmp, cached);
-  return cached;
-}
-
-fs::path DatabaseBlobStore::temp_dir() const {
-  return cache_root_ / "tmp";
+  return true;
 }
 
 void DatabaseBlobStore::put_chunk(const std::string& upload_id, long long index,
@@ -350,13 +390,7 @@ void DatabaseBlobStore::drop_chunks(const std::string& upload_id) {
 }
 
 void DatabaseBlobStore::purge_scratch(const std::function<bool(const std::string&)>& live) {
-  std::error_code ec;
-  for_each_stale(temp_dir(), [&](const fs::path& p) { fs::remove_all(p, ec); });
-  // Local copies unused for a day; the next read fetches them again.
-  for (const auto& dir : fs::directory_iterator(cache_root_, ec)) {
-    if (dir.path().filename() != "tmp")
-      for_each_stale(dir.path(), [&](const fs::path& p) { fs::remove(p, ec); });
-  }
+  purge_copies();
   // Chunks of sessions that ended without their completion.
   const auto ids = store_.read([&](soci::session& sql) {
     std::vector<std::string> out;
@@ -367,6 +401,93 @@ void DatabaseBlobStore::purge_scratch(const std::function<bool(const std::string
   });
   for (const auto& id : ids) {
     if (!live(id)) drop_chunks(id);
+  }
+}
+
+// ---- S3-compatible object storage ----
+
+std::string S3BlobStore::blob_key(const std::string& prefix, const std::string& sha256) {
+  if (!is_hex_digest(sha256)) throw std::invalid_argument("not a content address");
+  return prefix + "blobs/" + sha256;
+}
+
+std::string S3BlobStore::chunk_key(const std::string& prefix, const std::string& upload_id,
+                                   long long index) {
+  return prefix + "uploads/" + upload_id + "/" + std::to_string(index);
+}
+
+S3BlobStore::S3BlobStore(S3Config config, fs::path cache_root)
+    : CachedBlobStore(std::move(cache_root)), client_(std::move(config)) {
+  client_.check_bucket();
+}
+
+std::string S3BlobStore::chunks_prefix(const std::string& upload_id) const {
+  return client_.config().prefix + "uploads/" + upload_id + "/";
+}
+
+void S3BlobStore::put_file(const fs::path& finished, const std::string& sha256) {
+  const std::string key = blob_key(client_.config().prefix, sha256);
+  // Two instances storing the same content at once both write the same bytes.
+  if (!client_.exists(key)) {
+    const auto size = static_cast<long long>(fs::file_size(finished));
+    if (size <= kS3SinglePutMax) {
+      client_.put_file(key, finished, 0, size, sha256);  // the address is the body's hash
+    } else {
+      client_.put_multipart(key, finished, size);
+    }
+  }
+  keep_copy(finished, sha256);
+}
+
+bool S3BlobStore::contains(const std::string& sha256) const {
+  if (!is_hex_digest(sha256)) return false;
+  return has_copy(sha256) || client_.exists(blob_key(client_.config().prefix, sha256));
+}
+
+bool S3BlobStore::fetch(const std::string& sha256,
+                        const std::function<void(std::string_view)>& sink) {
+  return client_.get(blob_key(client_.config().prefix, sha256), sink);
+}
+
+void S3BlobStore::put_chunk(const std::string& upload_id, long long index, std::string_view data) {
+  client_.put(chunk_key(client_.config().prefix, upload_id, index), data);
+}
+
+std::map<long long, long long> S3BlobStore::chunk_sizes(const std::string& upload_id) {
+  const std::string prefix = chunks_prefix(upload_id);
+  std::map<long long, long long> sizes;
+  for (const auto& [key, size] : client_.list(prefix).objects) {
+    try {
+      std::size_t used = 0;
+      const std::string name = key.substr(prefix.size());
+      const long long index = std::stoll(name, &used);
+      if (used == name.size()) sizes[index] = size;
+    } catch (const std::exception&) {
+      // Not one of ours.
+    }
+  }
+  return sizes;
+}
+
+bool S3BlobStore::read_chunk(const std::string& upload_id, long long index, std::string& out) {
+  out.clear();
+  return client_.get(chunk_key(client_.config().prefix, upload_id, index),
+                     [&](std::string_view bytes) { out.append(bytes); });
+}
+
+void S3BlobStore::drop_chunks(const std::string& upload_id) {
+  for (const auto& object : client_.list(chunks_prefix(upload_id)).objects)
+    client_.remove(object.first);
+}
+
+void S3BlobStore::purge_scratch(const std::function<bool(const std::string&)>& live) {
+  purge_copies();
+  // Chunks of sessions that ended without their completion.
+  const std::string uploads = client_.config().prefix + "uploads/";
+  for (const auto& p : client_.list(uploads, "/").prefixes) {
+    std::string id = p.substr(uploads.size());
+    if (!id.empty() && id.back() == '/') id.pop_back();
+    if (!id.empty() && !live(id)) drop_chunks(id);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "core/crypto.h"
 #include "store/move.h"
+#include "tests/s3_daemon.h"
 #include "tests/server_fixture.h"
 
 using namespace pelorin::test;
@@ -49,7 +50,7 @@ TEST(MoveToPostgresql, EveryRecordAndFileReadsTheSameAfterTheMove) {
   const std::string sqlite = "sqlite:" + (folder / "church.db").string();
 
   // A church on SQLite with accounts, bulletins and files, one in chunks.
-  TestServer church({"--database", sqlite});
+  TestServer church({"--database", sqlite, "--blob-store", "folder"});
   church.start();
   const std::string admin = church.admin_token();
   const std::string staff = church.token_for("worship_team");
@@ -95,9 +96,12 @@ TEST(MoveToPostgresql, EveryRecordAndFileReadsTheSameAfterTheMove) {
   {
     using namespace pelorin::server;
     crypto_init();
-    const auto cmd = parse_command_line({"migrate", "--data", church.data_dir().string(), "--from",
-                                         sqlite, "--to", moved.database_url(), "--workers", "2"},
-                                        [](const char*) { return std::nullopt; });
+    // Into the store the servers of this run keep their files in.
+    std::vector<std::string> args = {"migrate", "--data", church.data_dir().string(), "--from",
+                                     sqlite,    "--to",   moved.database_url(),       "--workers",
+                                     "2"};
+    for (const auto& a : blob_store_args(moved.database_url())) args.push_back(a);
+    const auto cmd = parse_command_line(args, process_env());
     Settings from = cmd.settings, to = cmd.settings;
     from.database_url = cmd.migrate_from;
     from.blob_store = "folder";
@@ -113,7 +117,7 @@ TEST(MoveToPostgresql, EveryRecordAndFileReadsTheSameAfterTheMove) {
   std::string out;
   ASSERT_EQ(
       church.run_command({"migrate", "--from", sqlite, "--to", moved.database_url()}, "", &out), 0)
-      << out;
+      << out << read_text(church.data_dir() / "commands.log");
   EXPECT_NE(out.find("records: bulletins 2 rows"), std::string::npos) << out;
   EXPECT_NE(out.find("2 files were there already"), std::string::npos) << out;
 

@@ -14,9 +14,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/s3_daemon.h"
 
 namespace pelorin::test {
 namespace fs = std::filesystem;
@@ -178,6 +182,24 @@ int free_port() {
   return port;
 }
 
+bool accepts_connections(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  close(fd);
+  return ok;
+}
+
+std::string read_text(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 TestServer::TestServer(std::vector<std::string> extra_args) : extra_args_(std::move(extra_args)) {
   data_dir_ = make_temp_dir("pelorin-test-");
   if (const char* host = std::getenv("PELORIN_TEST_PG_HOST"); host != nullptr && *host != '\0') {
@@ -224,6 +246,12 @@ void TestServer::start() {
                                    "--rate-limit-email",
                                    "0"};
   for (const auto& a : storage_args()) args.push_back(a);
+  // A second instance joins another's database with --database: it then
+  // shares that instance's stored files too.
+  std::string database = database_url_;
+  for (std::size_t i = 0; i + 1 < extra_args_.size(); ++i)
+    if (extra_args_[i] == "--database") database = extra_args_[i + 1];
+  for (const auto& a : blob_store_args(database)) args.push_back(a);
   for (const auto& a : extra_args_) args.push_back(a);
   const fs::path log = data_dir_ / "server.log";
   pid_ = fork();
@@ -359,13 +387,18 @@ int TestServer::run_command(const std::vector<std::string>& args, const std::str
   std::string cmd = PELORIN_SERVER_BINARY;
   for (const auto& a : args) cmd += " '" + a + "'";
   for (const auto& a : storage_args()) cmd += " '" + a + "'";
+  // A migration's files go where the servers on its target read them.
+  std::string database = database_url_;
+  for (std::size_t i = 0; i + 1 < args.size(); ++i)
+    if (args[i] == "--to") database = args[i + 1];
+  for (const auto& a : blob_store_args(database)) cmd += " '" + a + "'";
   const fs::path in = data_dir_ / "stdin.txt";
   {
     FILE* f = fopen(in.c_str(), "w");
     fputs(stdin_text.c_str(), f);
     fclose(f);
   }
-  cmd += " < '" + in.string() + "' 2>/dev/null";
+  cmd += " < '" + in.string() + "' 2>>'" + (data_dir_ / "commands.log").string() + "'";
   FILE* p = popen(cmd.c_str(), "r");
   std::string text;
   char buf[512];

@@ -119,5 +119,9 @@ bool postgresql_cluster(const std::string& action);
 
 std::filesystem::path make_temp_dir(const std::string& prefix);
 int free_port();
+// Whether something listens on the loopback `port` (a helper daemon started).
+bool accepts_connections(int port);
+// The whole file, or "" when it cannot be read (a helper daemon's log).
+std::string read_text(const std::filesystem::path& p);
 
 }  // namespace pelorin::test

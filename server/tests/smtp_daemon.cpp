@@ -24,13 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Inside an Exim expansion `\`, `$`, `{` and `}` are special.
 std::string expansion_literal(const std::string& s) {
   std::string out;
@@ -57,17 +50,6 @@ pid_t spawn(const std::vector<std::string>& argv, const fs::path& log, uid_t uid
   args.push_back(nullptr);
   execvp(args[0], args.data());
   _exit(127);
-}
-
-bool accepts(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  close(fd);
-  return ok;
 }
 
 }  // namespace
@@ -162,7 +144,7 @@ void SmtpDaemon::start() {
 
   pid_ = spawn({exim.string(), "-C", config.string(), "-bdf"}, dir_ / "exim.out", uid, gid);
   for (int i = 0; i < 250; ++i) {
-    if (accepts(port_)) return;
+    if (accepts_connections(port_)) return;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
       throw std::runtime_error("the mail server exited at start:\n" + log());

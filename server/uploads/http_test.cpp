@@ -1,6 +1,7 @@
 // Uploads and stored files over real HTTP.
 #include <gtest/gtest.h>
 
+#include "tests/s3_daemon.h"
 #include "tests/server_fixture.h"
 
 using namespace pelorin::test;
@@ -238,4 +239,54 @@ TEST(UploadsInstances, FilesStoredThroughOneInstanceAreReadThroughAnother) {
   EXPECT_EQ(
       first.get("/v1/blobs/" + done.json()["blobId"].get<std::string>() + "/content", staff).body,
       chunked);
+}
+
+std::string server_log(const TestServer& s) {
+  return read_text(s.data_dir() / "server.log");
+}
+
+// With the files in S3-compatible storage: a file past one request goes up in
+// parts, a second instance with an empty local copy reads it back, upload
+// chunks are objects only while their session is open, and the secret key
+// appears in no log, not even when the store refuses the credentials.
+TEST(UploadsOnS3, LargeFilesAndChunksGoThroughTheObjectStore) {
+  if (!testing_s3()) GTEST_SKIP() << "runs with PELORIN_TEST_BLOB_STORE=s3";
+  TestServer first;
+  first.start();
+  TestServer second({"--database", first.database_url()});
+  second.start();
+  const std::string staff = first.token_for("worship_team");
+  const std::string prefix =
+      blob_store_args(first.database_url())[1].substr(std::string("s3://pelorin-test/").size()) +
+      "/";
+
+  std::string content((17 << 20) + 12345, '\0');  // three parts of 8 MiB
+  for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 131 >> 7);
+  const auto stored = upload(first, form("service.pptx", content), staff);
+  ASSERT_EQ(stored.status, 200) << stored.body;
+  const std::string path = "/v1/blobs/" + stored.json()["blobId"].get<std::string>() + "/content";
+  EXPECT_EQ(test_s3().keys(prefix + "blobs/").size(), 1u);
+  EXPECT_EQ(test_s3().open_multipart_uploads(), 0) << "its parts completed";
+  const auto read = second.get(path, staff);
+  ASSERT_EQ(read.status, 200) << read.body;
+  EXPECT_TRUE(read.body == content) << "read through the other instance";
+
+  const auto init =
+      second.send("POST", "/v1/uploads/init",
+                  {{"filename", "split.bin"}, {"size", 2 * 70000}, {"chunkSize", 70000}}, staff);
+  const std::string id = init.json()["uploadId"];
+  ASSERT_EQ(chunk(first, id, 0, content.substr(0, 70000), staff).status, 200);
+  ASSERT_EQ(chunk(second, id, 1, content.substr(70000, 70000), staff).status, 200);
+  EXPECT_EQ(test_s3().keys(prefix + "uploads/" + id + "/").size(), 2u);
+  const auto done = first.send("POST", "/v1/uploads/" + id + "/complete", nullptr, staff);
+  ASSERT_EQ(done.status, 200) << done.body;
+  EXPECT_TRUE(test_s3().keys(prefix + "uploads/").empty()) << "chunks dropped once assembled";
+  EXPECT_EQ(test_s3().keys(prefix + "blobs/").size(), 2u);
+
+  TestServer refused({"--s3-access-key-id", "NOT-A-KEY"});
+  EXPECT_THROW(refused.start(), std::runtime_error);
+  EXPECT_NE(server_log(refused).find("InvalidAccessKeyId"), std::string::npos)
+      << server_log(refused);
+  for (const TestServer* s : {&first, &second, &refused})
+    EXPECT_EQ(server_log(*s).find(test_s3_secret()), std::string::npos);
 }
