@@ -1,4 +1,4 @@
-"""Upload and download figures of one file store for bench/server-blobs/run."""
+"""Upload and download figures of one file store (folder, database or s3) for bench/server-blobs/run."""
 import hashlib
 import http.client
 import json
@@ -23,6 +23,40 @@ def free_port():
     return port
 
 
+class FakeS3:
+    """s3rver from the workspace's npm modules, on loopback with a throwaway folder."""
+
+    def __init__(self):
+        root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+        script = os.path.join(root, "node_modules", "s3rver", "bin", "s3rver.js")
+        if not os.path.exists(script):
+            sys.exit("s3rver missing: run npm ci in " + root)
+        self.dir = tempfile.mkdtemp(prefix="pelorin-bench-s3-")
+        self.port = free_port()
+        # --openssl-legacy-provider: the fake's list continuation tokens need a legacy cipher.
+        self.proc = subprocess.Popen(["node", "--openssl-legacy-provider", script, "--directory", self.dir, "--address", "127.0.0.1",
+                                      "--port", str(self.port), "--silent", "--configure-bucket", "bench"],
+                                     stdout=subprocess.DEVNULL)
+        for _ in range(300):
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
+                return
+            except OSError:
+                time.sleep(0.05)
+        sys.exit("s3rver did not start")
+
+    def args(self):
+        return ["--blob-store", "s3://bench/church", "--s3-endpoint", f"http://127.0.0.1:{self.port}"]
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+S3 = None
+
+
 class Service:
     def __init__(self, database):
         self.data = tempfile.mkdtemp(prefix="pelorin-bench-blobs-")
@@ -31,8 +65,13 @@ class Service:
                 "--no-request-log", "--rate-limit-address", "0", "--rate-limit-email", "0"]
         if database:
             args += ["--database", database]
+        env = dict(os.environ)
+        if S3:
+            args += S3.args()
+            # The fake knows this key id and does not check signatures.
+            env.update(PELORIN_S3_ACCESS_KEY_ID="S3RVER", PELORIN_S3_SECRET_ACCESS_KEY="S3RVER")
         self.log = open(os.path.join(self.data, "server.log"), "w")
-        self.proc = subprocess.Popen(args, stdout=self.log, stderr=self.log)
+        self.proc = subprocess.Popen(args, stdout=self.log, stderr=self.log, env=env)
         for _ in range(500):
             try:
                 if self.call("GET", "/v1/health")[0] == 200:
@@ -78,8 +117,11 @@ def timed(label, size, f, service):
 
 
 def main():
+    global S3
     database = None
-    if STORE == "database":
+    if STORE == "s3":
+        S3 = FakeS3()
+    if STORE in ("database", "s3"):
         host, port = os.environ["PELORIN_TEST_PG_HOST"], os.environ["PELORIN_TEST_PG_PORT"]
         database = f"postgresql://postgres@/postgres?host={host}&port={port}"
     first = Service(database)
@@ -124,12 +166,15 @@ def main():
 
     timed("download", SIZE, download(first), first)
     if database:
-        # Another instance has no local copy: the first read comes from the database.
+        # Another instance has no local copy: the first read comes from the store.
         second = Service(database)
-        timed("download through a second instance (from the database)", SIZE, download(second), second)
+        where = "s3rver on loopback" if S3 else "the database"
+        timed(f"download through a second instance (from {where})", SIZE, download(second), second)
         timed("download through it again (its local copy)", SIZE, download(second), second)
         second.stop()
     first.stop()
+    if S3:
+        S3.stop()
 
 
 main()
