@@ -2,7 +2,7 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useTranslate, type MessageKey } from '../../i18n';
 import { RIBBON_ATTRIBUTE } from '../TextEditor';
-import type { Action } from './actions';
+import { SYMBOLS, type Action } from './actions';
 import type { Layout } from './package';
 
 export interface ViewState {
@@ -137,9 +137,37 @@ export function EditorMenuBar(props: Props) {
           'insertDateTime',
           'insertHeaderFooter',
         ].map(item)}
+        <span className="slide-editor__menu-heading">{t('ppt.ribbon.symbol')}</span>
+        <div className="slide-editor__symbols">
+          {SYMBOLS.map((symbol) => {
+            const a = actions[`symbol:${symbol}`];
+            return (
+              <button
+                key={symbol}
+                type="button"
+                role="menuitem"
+                aria-label={`${t(a.label)} ${symbol}`}
+                disabled={!a.enabled}
+                onMouseDown={(event) => event.preventDefault()}
+                onClick={a.run}
+              >
+                {symbol}
+              </button>
+            );
+          })}
+        </div>
       </Menu>
       <Menu label={t('ppt.ribbon.format')}>
         {['bold', 'italic', 'underline', 'clearFormatting', 'bringToFront', 'sendToBack'].map(item)}
+        <span className="slide-editor__menu-heading">{t('ppt.ribbon.alignToSlide')}</span>
+        {[
+          'alignSlideLeft',
+          'alignSlideCenter',
+          'alignSlideRight',
+          'alignSlideTop',
+          'alignSlideMiddle',
+          'alignSlideBottom',
+        ].map(item)}
       </Menu>
       <Menu label={t('ppt.ribbon.slide')}>
         {['newSlide', 'duplicateSlide', 'deleteSlide', 'resetSlide'].map(item)}

@@ -11,6 +11,7 @@ import { readRunFormatAt } from './runRange';
 import type { EditorSession } from './session';
 import type { CaseChange } from './textCase';
 import { Icon } from './icons';
+import { TextLayoutControls } from './TextLayoutControls';
 
 const FACES = [
   '微软雅黑',
@@ -167,6 +168,7 @@ export function EditorToolbar({ session, actions, toggleSelectionPane, selection
       {button('alignCenter', <Icon name="alignCenter" />, paragraph.align === 'ctr')}
       {button('alignRight', <Icon name="alignRight" />, paragraph.align === 'r')}
       {button('alignJustify', <Icon name="alignJustify" />, paragraph.align === 'just')}
+      <TextLayoutControls xml={xml} enabled={text} apply={apply} />
       {button('bullets', '•', paragraph.bullet === 'char')}
       {button('numbering', '1.', paragraph.bullet === 'number')}
       {button('indentLess', '⇤')}
@@ -269,6 +271,7 @@ export function EditorToolbar({ session, actions, toggleSelectionPane, selection
           }
         />
       </label>
+      {button('noOutline', <s aria-hidden="true">▢</s>)}
       {button('find', <Icon name="find" />)}
       <button type="button" className="slide-editor__tool" aria-pressed={selectionPane} onClick={toggleSelectionPane}>
         {t('ppt.ribbon.selectionPane')}

@@ -62,6 +62,9 @@ export function toggleAction(
   return elementAction(session, label, { type: 'runFormat', edit: { [flag]: !on } }, 'text');
 }
 
+/** Symbols offered by the Insert menu, added at the end of the selected element's text. */
+export const SYMBOLS = ['©', '®', '™', '°', '±', '×', '÷', '…', '—', '←', '→', '↑', '↓', '✓', '★', '♪', '†', '§'];
+
 export function editorActions(c: ActionContext): ActionTable {
   const { session } = c;
   const s = session.getState();
@@ -71,7 +74,11 @@ export function editorActions(c: ActionContext): ActionTable {
   const el = (label: MessageKey, command: ElementCommand, needs: 'none' | 'element' | 'text') =>
     elementAction(session, label, command, needs);
   const bullet = readParagraphFormat(selectedElementXml(session) ?? '').bullet;
+  const symbols = Object.fromEntries(
+    SYMBOLS.map((symbol) => [`symbol:${symbol}`, el('ppt.ribbon.symbol', { type: 'insertSymbol', symbol }, 'text')]),
+  );
   return {
+    ...symbols,
     save: { label: 'slides.save', enabled: c.dirty && !busy, run: c.save },
     discard: { label: 'preview.discard', enabled: c.dirty && !busy, run: c.discard },
     undo: { label: 'ppt.ribbon.undo', enabled: s.history.undo.length > 0 && !busy, run: () => session.undo() },
@@ -127,6 +134,13 @@ export function editorActions(c: ActionContext): ActionTable {
     sendToBack: el('ppt.ribbon.sendToBack', { type: 'orderShape', order: 'back' }, 'element'),
     bringForward: el('ppt.ribbon.bringForward', { type: 'orderShape', order: 'forward' }, 'element'),
     sendBackward: el('ppt.ribbon.sendBackward', { type: 'orderShape', order: 'backward' }, 'element'),
+    alignSlideLeft: el('ppt.ribbon.alignLeft', { type: 'alignShape', align: 'left' }, 'element'),
+    alignSlideCenter: el('ppt.ribbon.alignCenter', { type: 'alignShape', align: 'centerH' }, 'element'),
+    alignSlideRight: el('ppt.ribbon.alignRight', { type: 'alignShape', align: 'right' }, 'element'),
+    alignSlideTop: el('ppt.ribbon.alignTop', { type: 'alignShape', align: 'top' }, 'element'),
+    alignSlideMiddle: el('ppt.ribbon.alignMiddle', { type: 'alignShape', align: 'middleV' }, 'element'),
+    alignSlideBottom: el('ppt.ribbon.alignBottom', { type: 'alignShape', align: 'bottom' }, 'element'),
+    noOutline: el('ppt.ribbon.noOutline', { type: 'setShapeLine', colour: null }, 'element'),
     insertTextBox: el('ppt.ribbon.textBox', { type: 'insertTextBox' }, 'none'),
     insertWordArt: el('ppt.ribbon.wordArt', { type: 'insertWordArt' }, 'none'),
     insertSlideNumber: el('ppt.ribbon.slideNumber', { type: 'insertField', kind: 'slideNumber' }, 'none'),

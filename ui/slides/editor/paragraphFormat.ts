@@ -116,3 +116,16 @@ export function readParagraphFormat(elementXml: string): ParagraphFormatState {
     level: Number(getAttr(el, 'lvl')) || 0,
   };
 }
+
+export interface BodyFormatState {
+  direction?: string;
+  valign?: string;
+}
+
+/** The element's text direction and vertical anchor as written on its a:bodyPr. */
+export function readBodyFormat(elementXml: string): BodyFormatState {
+  const body = /<a:bodyPr(?=[\s/>])[^>]*>/.exec(elementXml)?.[0] ?? '';
+  const direction = /\svert="([^"]*)"/.exec(body)?.[1];
+  const valign = /\sanchor="([^"]*)"/.exec(body)?.[1];
+  return { ...(direction ? { direction } : {}), ...(valign ? { valign } : {}) };
+}
