@@ -187,11 +187,13 @@ std::optional<Response> StaticFiles::serve(const Request& req) const {
   std::error_code ec;
   if (safe && !relative.empty()) {
     const fs::path candidate = root_ / relative;
-    if (fs::is_regular_file(candidate, ec)) {
-      return file_answer(
-          req, candidate,
-          is_hashed_asset(relative) ? "public, max-age=31536000, immutable" : "no-cache");
-    }
+    const bool asset = is_hashed_asset(relative);
+    if (fs::is_regular_file(candidate, ec))
+      return file_answer(req, candidate,
+                         asset ? "public, max-age=31536000, immutable" : "no-cache");
+    // A chunk of another build asked for by a page still open: the entry page in its place
+    // would fail as a script with a syntax error, where a 404 says what went wrong.
+    if (asset) return std::nullopt;
   }
   const fs::path entry = root_ / "index.html";
   if (!fs::is_regular_file(entry, ec)) return std::nullopt;

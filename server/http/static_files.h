@@ -1,7 +1,8 @@
 #pragma once
 // The built interface, served at / for browsers (invitation links, tests). Any
 // path that names no file gets the entry page, so the interface's own routes
-// (/invite/verse, /reset-password) load it.
+// (/invite/verse, /reset-password) load it; a missing file under /assets/ does
+// not, as only built files live there.
 //
 // The interface build writes Brotli (`x.br`) and gzip (`x.gz`) copies beside
 // its text files; the copy the client accepts is sent in place of the file.
@@ -28,7 +29,8 @@ ContentCoding choose_coding(std::string_view accept_encoding, bool br_offered, b
 class StaticFiles {
  public:
   explicit StaticFiles(std::filesystem::path root);
-  // nullopt when the entry page itself is missing.
+  // nullopt (answered 404) for a missing file under /assets/ and when the entry
+  // page itself is missing.
   std::optional<Response> serve(const Request& req) const;
 
  private:

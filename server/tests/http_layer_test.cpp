@@ -71,11 +71,17 @@ TEST(HttpLayer, ServesTheInterfaceWithItsEntryPageForItsRoutes) {
   EXPECT_EQ(js.body, "console.log(1)");
   EXPECT_EQ(js.header("content-type"), "text/javascript; charset=utf-8");
   for (const std::string& path : std::vector<std::string>{
-           "/", "/invite/verse?token=abc", "/reset-password", "/assets/missing.js",
+           "/", "/invite/verse?token=abc", "/reset-password", "/assetsfoo.js",
            "/../" + ui.filename().string() + "-secret.txt", "/%2e%2e/etc/passwd"}) {
     const auto r = server.get(path);
     EXPECT_EQ(r.status, 200) << path;
     EXPECT_EQ(r.body, "<!doctype html><title>entry</title>") << path;
+  }
+  // Only built files live under /assets/: a chunk of another build is a real failure, not
+  // the entry page that a script element would then fail to parse.
+  for (const char* path : {"/assets/missing.js", "/assets/old-abcd.css", "/assets/", "/assets"}) {
+    EXPECT_EQ(server.get(path).status, 404) << path;
+    EXPECT_EQ(server.call({"HEAD", path, "", "", {}}).status, 404) << path;
   }
   EXPECT_EQ(server.get("/v1/unknown").error(), "not_found");
   fs::remove_all(ui);
