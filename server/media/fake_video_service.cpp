@@ -44,8 +44,7 @@ std::string query_value(const std::string& target, const std::string& name) {
 
 std::string http(int status, const std::string& type, const std::string& body) {
   return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: " + type +
-         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
-         body;
+         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 std::string json(int status, const Json& j) {
@@ -146,51 +145,65 @@ void FakeVideoService::serve() {
   }
 }
 
+// Answers requests on one connection until the client closes it, asks to,
+// or stays silent for two seconds (kept alive, as the real service does).
 void FakeVideoService::handle(int fd) {
   std::string in;
   char buf[4096];
-  std::size_t header_end = std::string::npos;
-  while (header_end == std::string::npos) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 2000) <= 0) return;
-    const auto n = ::recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) return;
-    in.append(buf, static_cast<std::size_t>(n));
-    header_end = in.find("\r\n\r\n");
+  const auto receive = [&] {
+    for (int waited = 0; waited < 2000 && !stopping_; waited += 100) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 100) == 0) continue;
+      const auto n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) return false;
+      in.append(buf, static_cast<std::size_t>(n));
+      return true;
+    }
+    return false;
+  };
+  while (!stopping_) {
+    std::size_t header_end = std::string::npos;
+    while ((header_end = in.find("\r\n\r\n")) == std::string::npos) {
+      if (!receive()) return;
+    }
+    const std::string head = in.substr(0, header_end);
+    in.erase(0, header_end + 4);
+    std::size_t length = 0;
+    std::string authorization;
+    bool close = false;
+    std::size_t pos = head.find("\r\n");
+    while (pos != std::string::npos && pos < head.size()) {
+      const auto next = head.find("\r\n", pos + 2);
+      const auto line =
+          head.substr(pos + 2, next == std::string::npos ? std::string::npos : next - pos - 2);
+      std::string lower;
+      for (char c : line.substr(0, line.find(':'))) lower += static_cast<char>(std::tolower(c));
+      const auto value = line.find(':') == std::string::npos ? "" : line.substr(line.find(':') + 2);
+      if (lower == "content-length") length = std::stoul(value);
+      if (lower == "authorization") authorization = value;
+      if (lower == "connection" && value.find("close") != std::string::npos) close = true;
+      pos = next;
+    }
+    while (in.size() < length) {
+      if (!receive()) return;
+    }
+    const std::string body = in.substr(0, length);
+    in.erase(0, length);
+    const auto sp1 = head.find(' ');
+    const auto sp2 = head.find(' ', sp1 + 1);
+    const std::string method = head.substr(0, sp1);
+    const std::string target = head.substr(sp1 + 1, sp2 - sp1 - 1);
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(method + " " + target +
+                          (authorization.empty() ? "" : " [" + authorization + "]"));
+    }
+    bool answered = false;
+    const auto out = answer(method, target, body, authorization, fd, answered);
+    if (answered) return;  // a misbehaving answer ends the connection
+    send_all(fd, out);
+    if (close) return;
   }
-  const std::string head = in.substr(0, header_end);
-  std::string body = in.substr(header_end + 4);
-  std::size_t length = 0;
-  std::string authorization;
-  std::size_t pos = head.find("\r\n");
-  while (pos != std::string::npos && pos < head.size()) {
-    const auto next = head.find("\r\n", pos + 2);
-    const auto line =
-        head.substr(pos + 2, next == std::string::npos ? std::string::npos : next - pos - 2);
-    std::string lower;
-    for (char c : line.substr(0, line.find(':'))) lower += static_cast<char>(std::tolower(c));
-    const auto value = line.find(':') == std::string::npos ? "" : line.substr(line.find(':') + 2);
-    if (lower == "content-length") length = std::stoul(value);
-    if (lower == "authorization") authorization = value;
-    pos = next;
-  }
-  while (body.size() < length) {
-    const auto n = ::recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) break;
-    body.append(buf, static_cast<std::size_t>(n));
-  }
-  const auto sp1 = head.find(' ');
-  const auto sp2 = head.find(' ', sp1 + 1);
-  const std::string method = head.substr(0, sp1);
-  const std::string target = head.substr(sp1 + 1, sp2 - sp1 - 1);
-  {
-    std::lock_guard lock(mutex_);
-    requests_.push_back(method + " " + target +
-                        (authorization.empty() ? "" : " [" + authorization + "]"));
-  }
-  bool answered = false;
-  const auto out = answer(method, target, body, authorization, fd, answered);
-  if (!answered) send_all(fd, out);
 }
 
 std::string FakeVideoService::answer(const std::string& method, const std::string& target,

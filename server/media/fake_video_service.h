@@ -5,6 +5,7 @@
 // answers, "garbage" answers non-JSON, "cut" closes in the middle of the body,
 // "quota" reports the daily quota spent. A search that starts with "*" matches
 // every video (the benchmark sends a new one each time to get past caches).
+// Connections are kept alive between requests, as the real service keeps them.
 #include <atomic>
 #include <condition_variable>
 #include <map>

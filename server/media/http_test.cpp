@@ -25,7 +25,8 @@ void write_script(const std::filesystem::path& p, const std::string& text) {
 
 // A downloader of ours that does what the real one does with the arguments we
 // give it: -o names the output, --skip-download asks for captions. The video
-// id decides the outcome.
+// id decides the outcome. The hanging ids hang on their first run only, in a
+// child of their own whose id they leave in `sleeper-<id>`.
 std::filesystem::path stand_in_tools() {
   const auto dir = make_temp_dir("pelorin-tools");
   write_script(dir / "yt-dlp", R"SH(#!/bin/sh
@@ -40,7 +41,14 @@ while [ $# -gt 0 ]; do
 done
 case "$url" in
   *fffffffffff) echo "ERROR: [youtube] fffffffffff: Sign in to confirm you're not a bot" >&2; exit 1 ;;
-  *sssssssssss) sleep 30 ;;
+  *hhhhhhhhhhh|*kkkkkkkkkkk|*ccccccccccc)
+    id=${url##*=}; here=$(dirname "$0")
+    if [ ! -e "$here/ran-$id" ]; then
+      touch "$here/ran-$id"
+      sleep 30 &
+      echo $! > "$here/sleeper-$id"
+      wait
+    fi ;;
 esac
 if [ -n "$captions" ]; then
   printf 'WEBVTT\n\n00:00:01.000 --> 00:00:02.500\nAmazing &amp; grace\n' > "$out.en.vtt"
@@ -84,14 +92,38 @@ class MediaHttp : public ::testing::Test {
   }
 
   // Polls the audio state until it leaves pending/processing.
-  static Json settled_audio(const std::string& video) {
+  static Json settled_audio(const std::string& video) { return settled_audio(*server, vip, video); }
+  static Json settled_audio(const TestServer& s, const std::string& token,
+                            const std::string& video) {
     Json state;
-    for (int i = 0; i < 100; ++i) {
-      state = server->get("/v1/youtube/videos/" + video + "/audio", vip).json();
+    for (int i = 0; i < 200; ++i) {
+      state = s.get("/v1/youtube/videos/" + video + "/audio", token).json();
       if (state["status"] != "pending" && state["status"] != "processing") break;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return state;
+  }
+
+  // The hanging downloader's own child, once it runs.
+  static pid_t sleeper_of(const std::string& video) {
+    for (int i = 0; i < 100; ++i) {
+      std::ifstream in(*tools / ("sleeper-" + video));
+      pid_t pid = 0;
+      if (in >> pid) return pid;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+  }
+  // Gone or a zombie waiting to be reaped: either way no longer running.
+  static bool ended(pid_t pid) {
+    for (int i = 0; i < 40; ++i) {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      if (!std::getline(stat, line)) return true;
+      if (line.substr(line.rfind(')') + 2, 1) == "Z") return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
   }
 
   static FakeVideoService* fake;
@@ -214,6 +246,77 @@ TEST_F(MediaHttp, AudioIsExtractedOnceCachedAsABlobAndRestartedAfterFailure) {
   EXPECT_EQ(
       server->send("POST", "/v1/youtube/videos/bad/audio/extract", Json::object(), vip).error(),
       "invalid_video_id");
+}
+
+TEST_F(MediaHttp, AnExtractionPastItsTimeLimitIsKilledWithItsChildrenAndStartsAgain) {
+  auto args = fake->server_args();
+  args.insert(args.end(), {"--audio-extract-timeout", "2"});
+  TestServer limited(args);
+  limited.start();
+  const auto token = limited.token_for("vip");
+  const std::string audio = "/v1/youtube/videos/hhhhhhhhhhh/audio";
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(limited.send("POST", audio + "/extract", {{"title", "Doxology"}}, token).status, 200);
+  const pid_t sleeper = sleeper_of("hhhhhhhhhhh");
+  ASSERT_GT(sleeper, 0);
+  const Json state = settled_audio(limited, token, "hhhhhhhhhhh");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(state["status"], "failed") << state.dump();
+  EXPECT_EQ(state["error"], "audio_extract_failed");
+  EXPECT_GE(took, std::chrono::seconds(2));  // not before its limit
+  EXPECT_TRUE(ended(sleeper)) << "the downloader's child outlived the time limit";
+
+  const auto again = limited.send("POST", audio + "/extract", {{"title", "Doxology"}}, token);
+  EXPECT_NE(again.json()["status"], "failed") << again.body;
+  EXPECT_EQ(settled_audio(limited, token, "hhhhhhhhhhh")["status"], "ready");
+}
+
+// A run cut off by the service going away must not read "processing" for good.
+TEST_F(MediaHttp, AnExtractionCutOffByAStopOrACrashStartsAgainAfterTheRestart) {
+  struct Case {
+    const char* video;
+    bool crash;
+    const char* limit;
+  };
+  // Stopping records the run as failed itself (a long limit shows it is not
+  // waited out); after a crash the next start finds the run nobody owns (on
+  // PostgreSQL once its time limit has passed, as another instance may own it).
+  for (const auto& c : {Case{"kkkkkkkkkkk", false, "20"}, Case{"ccccccccccc", true, "2"}}) {
+    SCOPED_TRACE(c.video);
+    auto args = fake->server_args();
+    args.insert(args.end(), {"--audio-extract-timeout", c.limit});
+    TestServer s(args);
+    s.start();
+    const auto token = s.token_for("vip");
+    const std::string audio = std::string("/v1/youtube/videos/") + c.video + "/audio";
+    ASSERT_EQ(s.send("POST", audio + "/extract", {{"title", "Doxology"}}, token).status, 200);
+    const pid_t sleeper = sleeper_of(c.video);
+    ASSERT_GT(sleeper, 0);
+    EXPECT_EQ(s.get(audio, token).json()["status"], "processing");
+
+    const auto stop_started = std::chrono::steady_clock::now();
+    if (c.crash) {
+      s.kill_hard();
+    } else {
+      // The fixture kills a service that has not ended 5 s after SIGTERM.
+      s.stop();
+      EXPECT_LT(std::chrono::steady_clock::now() - stop_started, std::chrono::milliseconds(4500));
+      EXPECT_TRUE(ended(sleeper));
+    }
+    s.start();
+    Json state;
+    for (int i = 0; i < 200; ++i) {
+      state = s.get(audio, token).json();
+      if (state["status"] != "processing") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(state["status"], "failed") << state.dump();
+    EXPECT_EQ(state["error"], "audio_extract_failed");
+
+    const auto again = s.send("POST", audio + "/extract", {{"title", "Doxology"}}, token);
+    EXPECT_NE(again.json()["status"], "processing") << again.body;
+    EXPECT_EQ(settled_audio(s, token, c.video)["status"], "ready");
+  }
 }
 
 TEST_F(MediaHttp, CaptionsBecomeCues) {

@@ -33,6 +33,13 @@ void add_migrations(store::Store& store) {
         " return_url TEXT NOT NULL, return_hash TEXT NOT NULL, return_playlist_id TEXT NOT NULL,"
         " expires_at_ms BIGINT NOT NULL)"},
        {}});
+  // Which extraction run owns an audio row and until when, so a run cut off
+  // by a stopped or crashed service is started again instead of waited on.
+  store.add_migration({"media",
+                       2,
+                       {"ALTER TABLE video_audio ADD COLUMN run_id TEXT NOT NULL DEFAULT ''",
+                        "ALTER TABLE video_audio ADD COLUMN deadline_ms BIGINT NOT NULL DEFAULT 0"},
+                       {}});
 }
 
 void install(Module& m) {
@@ -54,6 +61,7 @@ void install(Module& m) {
   config.work_dir = s.data_dir / "media-work";
   config.ytdlp = s.ytdlp_path;
   config.ffmpeg = s.ffmpeg_path;
+  config.extract_limit_ms = s.audio_extract_timeout_s * 1000;
   config.watch_base = s.youtube_watch_base;
   config.oauth_redirect_uri = s.youtube_oauth_redirect_uri.empty()
                                   ? s.link_origin() + "/v1/youtube/oauth/callback"
@@ -66,9 +74,16 @@ void install(Module& m) {
       std::make_shared<MediaService>(m.store, make_http_video_service(up), config, secrets,
                                      &m.registry.get<uploads::BlobsService>(), m.clock);
   m.registry.provide(service);
-  auto offload = std::make_shared<Offload>(16);
+  // Its threads mostly wait on the video service (a search takes a few hundred
+  // milliseconds over the internet): one for each of 32 searches in flight.
+  auto offload = std::make_shared<Offload>(32);
   m.registry.provide(offload);
-  m.on_stop([offload] { offload->stop(); });
+  // Running extractions are ended (and recorded as failed) first, so the pool
+  // does not wait out their time limit.
+  m.on_stop([service, offload] {
+    service->stop();
+    offload->stop();
+  });
   if (auto* accounts = m.registry.find<accounts::AccountsService>()) {
     accounts->on_user_deleted([service](soci::session& sql, const std::string& user_id) {
       service->forget_user(sql, user_id);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,7 +40,7 @@ std::optional<std::filesystem::path> find_program(const std::string& name) {
 }
 
 RunResult run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
-                      std::chrono::milliseconds limit) {
+                      std::chrono::milliseconds limit, const std::atomic<bool>* cancel) {
   RunResult r;
   int err_pipe[2];
   if (::pipe2(err_pipe, O_CLOEXEC) != 0) return r;
@@ -49,6 +50,7 @@ RunResult run_program(const std::filesystem::path& program, const std::vector<st
   for (auto& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) {
     ::close(err_pipe[0]);
@@ -57,6 +59,9 @@ RunResult run_program(const std::filesystem::path& program, const std::vector<st
   }
   if (pid == 0) {
     ::setpgid(0, 0);  // its own group, so a time-out ends its children too
+    // Killed when the service dies, so no download runs on unowned.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, 0);
     ::dup2(null, 1);
@@ -65,19 +70,23 @@ RunResult run_program(const std::filesystem::path& program, const std::vector<st
     ::_exit(127);
   }
   ::close(err_pipe[1]);
+  ::setpgid(pid, pid);  // also here: the group must exist before a kill below
   r.started = true;
+  const auto stop_requested = [&] {
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+  };
   const auto deadline = std::chrono::steady_clock::now() + limit;
   bool open = true;
   while (open) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      r.timed_out = true;
+    if (left.count() <= 0 || stop_requested()) {
+      (stop_requested() ? r.cancelled : r.timed_out) = true;
       ::kill(-pid, SIGKILL);
       break;
     }
     pollfd p{err_pipe[0], POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000))) <= 0) continue;
+    if (::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100))) <= 0) continue;
     char buf[4096];
     const ssize_t n = ::read(err_pipe[0], buf, sizeof buf);
     if (n <= 0) {
@@ -89,19 +98,21 @@ RunResult run_program(const std::filesystem::path& program, const std::vector<st
   }
   ::close(err_pipe[0]);
   int status = 0;
-  if (!r.timed_out) {
+  if (!r.timed_out && !r.cancelled) {
     // Error output closed: the program is ending; wait for it within the limit.
     while (::waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() >= deadline) {
-        r.timed_out = true;
+      if (std::chrono::steady_clock::now() >= deadline || stop_requested()) {
+        (stop_requested() ? r.cancelled : r.timed_out) = true;
         ::kill(-pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
         break;
       }
       ::usleep(10000);
     }
+  } else {
+    ::waitpid(pid, &status, 0);
   }
-  if (r.timed_out) ::waitpid(pid, &status, 0);
-  if (!r.timed_out && WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+  if (!r.timed_out && !r.cancelled && WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
   return r;
 }
 

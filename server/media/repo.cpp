@@ -62,6 +62,12 @@ void MediaRepo::exhaust_quota(soci::session& sql, const std::string& day, long l
       soci::use(day), soci::use(budget);
 }
 
+void MediaRepo::return_quota(soci::session& sql, const std::string& day, long long units) {
+  sql << "UPDATE video_quota SET units = CASE WHEN units > :u THEN units - :u2 ELSE 0 END"
+         " WHERE day = :day",
+      soci::use(units), soci::use(units), soci::use(day);
+}
+
 void MediaRepo::log_search(soci::session& sql, const std::string& user_id, const std::string& query,
                            long long now_ms) {
   sql << "INSERT INTO video_searches (user_id, query, created_at_ms) VALUES (:u, :q, :now)",
@@ -109,22 +115,31 @@ void MediaRepo::forget_user(soci::session& sql, const std::string& user_id) {
 
 std::optional<AudioRow> MediaRepo::audio(soci::session& sql, const std::string& video_id) {
   AudioRow a;
-  sql << "SELECT video_id, status, blob_id, title, error, updated_at_ms FROM video_audio"
-         " WHERE video_id = :id",
+  sql << "SELECT video_id, status, blob_id, title, error, updated_at_ms, run_id, deadline_ms"
+         " FROM video_audio WHERE video_id = :id",
       soci::use(video_id), soci::into(a.video_id), soci::into(a.status), soci::into(a.blob_id),
-      soci::into(a.title), soci::into(a.error), soci::into(a.updated_at_ms);
+      soci::into(a.title), soci::into(a.error), soci::into(a.updated_at_ms), soci::into(a.run_id),
+      soci::into(a.deadline_ms);
   if (!sql.got_data()) return std::nullopt;
   return a;
 }
 
 void MediaRepo::save_audio(soci::session& sql, const AudioRow& a) {
-  sql << "INSERT INTO video_audio (video_id, status, blob_id, title, error, updated_at_ms)"
-         " VALUES (:id, :status, :blob, :title, :error, :now)"
+  sql << "INSERT INTO video_audio (video_id, status, blob_id, title, error, updated_at_ms,"
+         " run_id, deadline_ms) VALUES (:id, :status, :blob, :title, :error, :now, :run, :deadline)"
          " ON CONFLICT (video_id) DO UPDATE SET status = excluded.status,"
          " blob_id = excluded.blob_id, title = excluded.title, error = excluded.error,"
-         " updated_at_ms = excluded.updated_at_ms",
+         " updated_at_ms = excluded.updated_at_ms, run_id = excluded.run_id,"
+         " deadline_ms = excluded.deadline_ms",
       soci::use(a.video_id), soci::use(a.status), soci::use(a.blob_id), soci::use(a.title),
-      soci::use(a.error), soci::use(a.updated_at_ms);
+      soci::use(a.error), soci::use(a.updated_at_ms), soci::use(a.run_id), soci::use(a.deadline_ms);
+}
+
+void MediaRepo::save_audio_of_run(soci::session& sql, const AudioRow& a) {
+  sql << "UPDATE video_audio SET status = :status, blob_id = :blob, error = :error,"
+         " updated_at_ms = :now, deadline_ms = :deadline WHERE video_id = :id AND run_id = :run",
+      soci::use(a.status), soci::use(a.blob_id), soci::use(a.error), soci::use(a.updated_at_ms),
+      soci::use(a.deadline_ms), soci::use(a.video_id), soci::use(a.run_id);
 }
 
 std::optional<std::string> MediaRepo::captions(soci::session& sql, const std::string& video_id,

@@ -16,6 +16,10 @@ struct AudioRow {
   std::string title;
   std::string error;
   long long updated_at_ms = 0;
+  // The extraction run that owns a pending/processing row, and when that run
+  // is over for sure (its time limit passed): past it, nobody works on it.
+  std::string run_id;
+  long long deadline_ms = 0;
 };
 
 struct AccountRow {
@@ -48,6 +52,8 @@ struct MediaRepo {
   static bool spend_quota(soci::session& sql, const std::string& day, long long units,
                           long long budget);
   static void exhaust_quota(soci::session& sql, const std::string& day, long long budget);
+  // Gives back units reserved and not spent.
+  static void return_quota(soci::session& sql, const std::string& day, long long units);
 
   static void log_search(soci::session& sql, const std::string& user_id, const std::string& query,
                          long long now_ms);
@@ -58,6 +64,8 @@ struct MediaRepo {
 
   static std::optional<AudioRow> audio(soci::session& sql, const std::string& video_id);
   static void save_audio(soci::session& sql, const AudioRow& row);
+  // Saves the progress of run `row.run_id`, unless another run took the row over.
+  static void save_audio_of_run(soci::session& sql, const AudioRow& row);
 
   static std::optional<std::string> captions(soci::session& sql, const std::string& video_id,
                                              const std::string& lang);

@@ -20,6 +20,8 @@ constexpr std::size_t kMaxPlaylistVideos = 200;
 constexpr std::size_t kSearchCacheEntries = 2000;
 constexpr long long kStateLifetimeMs = 15LL * 60 * 1000;
 constexpr long long kDayMs = 24LL * 3600 * 1000;
+// After the downloader's time limit: storing the MP3 and the last write.
+constexpr long long kExtractFinishMs = 5000;
 
 std::string utc_day(long long ms) {
   return iso_ms(ms).substr(0, 10);
@@ -79,18 +81,53 @@ MediaService::MediaService(store::Store& store, std::unique_ptr<VideoService> up
 
 Status MediaService::spend(long long units) {
   const auto day = utc_day(clock_());
-  const bool ok = store_.write([&](soci::session& sql) {
-    return MediaRepo::spend_quota(sql, day, units, config_.daily_quota);
-  });
-  if (!ok) return Err::youtube_quota_exceeded;
-  return pelorin::server::ok();
+  std::lock_guard lock(quota_mutex_);
+  if (lease_day_ != day) {
+    lease_day_ = day;
+    lease_left_ = 0;  // yesterday's reserve is worth nothing today
+  }
+  if (lease_left_ >= units) {
+    lease_left_ -= units;
+    return pelorin::server::ok();
+  }
+  // A block of 1% of the day's budget: one write per many calls, and at most
+  // that much held back from the other instances; near the end of the budget
+  // only what this call lacks.
+  const long long lacking = units - lease_left_;
+  for (const long long block : {std::max(lacking, config_.daily_quota / 100), lacking}) {
+    const bool reserved = store_.write([&](soci::session& sql) {
+      return MediaRepo::spend_quota(sql, day, block, config_.daily_quota);
+    });
+    if (reserved) {
+      lease_left_ += block - units;
+      return pelorin::server::ok();
+    }
+  }
+  return Err::youtube_quota_exceeded;
 }
 
 void MediaService::note_failure(Err e) {
   if (e != Err::youtube_quota_exceeded) return;
   const auto day = utc_day(clock_());
+  {
+    std::lock_guard lock(quota_mutex_);
+    lease_left_ = 0;
+  }
   store_.write(
       [&](soci::session& sql) { MediaRepo::exhaust_quota(sql, day, config_.daily_quota); });
+}
+
+void MediaService::stop() {
+  stopping_ = true;
+  std::lock_guard lock(quota_mutex_);
+  if (lease_left_ <= 0) return;
+  try {
+    store_.write(
+        [&](soci::session& sql) { MediaRepo::return_quota(sql, lease_day_, lease_left_); });
+    lease_left_ = 0;
+  } catch (const std::exception& e) {
+    std::cerr << "cannot return the unspent video-service quota: " << e.what() << '\n';
+  }
 }
 
 Result<Json> MediaService::search(const SearchQuery& query) {
@@ -261,9 +298,25 @@ void MediaService::note_added(const std::vector<VideoResult>& videos) {
 
 // --- audio -----------------------------------------------------------------
 
+bool MediaService::abandoned(const AudioRow& row) {
+  if (row.status != "pending" && row.status != "processing") return false;
+  {
+    std::lock_guard lock(cache_mutex_);
+    if (runs_.count(row.run_id) > 0) return false;
+  }
+  // A SQLite database has one service: a run that is not ours was cut off by
+  // an earlier start. On PostgreSQL it may be another instance's: it is over
+  // once its time limit has passed, for that instance kills its downloader then.
+  return store_.dialect() == store::Dialect::sqlite || row.deadline_ms < clock_();
+}
+
 Json MediaService::audio_state(const std::string& video_id) {
-  const auto row = store_.read([&](soci::session& sql) { return MediaRepo::audio(sql, video_id); });
+  auto row = store_.read([&](soci::session& sql) { return MediaRepo::audio(sql, video_id); });
   if (!row) return Json{{"status", "none"}};
+  if (abandoned(*row)) {
+    row->status = "failed";
+    row->error = std::string(error_code(Err::audio_extract_failed));
+  }
   return audio_json(*row);
 }
 
@@ -272,36 +325,76 @@ Result<Json> MediaService::start_extraction(
     const std::function<void(std::function<void()>)>& run_later) {
   if (!find_program(config_.ytdlp)) return Err::ytdlp_not_installed;
   if (!find_program(config_.ffmpeg)) return Err::ffmpeg_not_installed;
+  const std::string run_id = random_token(12);
+  {
+    std::lock_guard lock(cache_mutex_);
+    runs_.insert(run_id);  // ours before any other request can see the row
+  }
+  const auto forget_run = [&] {
+    std::lock_guard lock(cache_mutex_);
+    runs_.erase(run_id);
+  };
   AudioRow row;
   bool start = false;
-  store_.write([&](soci::session& sql) {
-    store_.lock(sql, "video-audio:" + video_id);
-    const auto current = MediaRepo::audio(sql, video_id);
-    if (current && current->status != "failed") {
-      row = *current;  // running or done: nothing to start
-      return;
-    }
-    row = AudioRow{video_id, "pending", "", clean_text(title).substr(0, 200), "", clock_()};
-    MediaRepo::save_audio(sql, row);
-    start = true;
-  });
-  if (start) run_later([this, video_id, title = row.title] { extract(video_id, title); });
+  try {
+    store_.write([&](soci::session& sql) {
+      store_.lock(sql, "video-audio:" + video_id);
+      const auto current = MediaRepo::audio(sql, video_id);
+      if (current && current->status != "failed" && !abandoned(*current)) {
+        row = *current;  // running or done: nothing to start
+        start = false;
+        return;
+      }
+      row = AudioRow{};
+      row.video_id = video_id;
+      row.status = "pending";
+      row.title = clean_text(title).substr(0, 200);
+      row.updated_at_ms = clock_();
+      row.run_id = run_id;
+      row.deadline_ms = row.updated_at_ms + config_.extract_limit_ms + kExtractFinishMs;
+      MediaRepo::save_audio(sql, row);
+      start = true;
+    });
+  } catch (...) {
+    forget_run();
+    throw;
+  }
+  if (!start) {
+    forget_run();
+  } else {
+    run_later([this, video_id, title = row.title, run_id] { extract(video_id, title, run_id); });
+  }
   return audio_json(row);
 }
 
-void MediaService::extract(const std::string& video_id, const std::string& title) {
+void MediaService::extract(const std::string& video_id, const std::string& title,
+                           const std::string& run_id) {
+  struct RunEnds {
+    MediaService& self;
+    const std::string& run;
+    ~RunEnds() {
+      std::lock_guard lock(self.cache_mutex_);
+      self.runs_.erase(run);
+    }
+  } run_ends{*this, run_id};
   const auto save = [&](const std::string& status, const std::string& blob,
-                        const std::string& error) {
-    store_.write([&](soci::session& sql) {
-      MediaRepo::save_audio(sql, AudioRow{video_id, status, blob, title, error, clock_()});
-    });
+                        std::optional<Err> error) {
+    AudioRow row;
+    row.video_id = video_id;
+    row.status = status;
+    row.blob_id = blob;
+    row.title = title;
+    row.error = error ? std::string(error_code(*error)) : "";
+    row.updated_at_ms = clock_();
+    row.run_id = run_id;
+    row.deadline_ms = row.updated_at_ms + config_.extract_limit_ms + kExtractFinishMs;
+    store_.write([&](soci::session& sql) { MediaRepo::save_audio_of_run(sql, row); });
   };
-  save("processing", "", "");
+  save("processing", "", std::nullopt);
   const auto ytdlp = find_program(config_.ytdlp);
   const auto ffmpeg = find_program(config_.ffmpeg);
   if (!ytdlp || !ffmpeg) {
-    save("failed", "",
-         std::string(error_code(!ytdlp ? Err::ytdlp_not_installed : Err::ffmpeg_not_installed)));
+    save("failed", "", !ytdlp ? Err::ytdlp_not_installed : Err::ffmpeg_not_installed);
     return;
   }
   const auto dir = config_.work_dir / ("audio-" + random_token(9));
@@ -311,14 +404,19 @@ void MediaService::extract(const std::string& video_id, const std::string& title
                   {"--no-playlist", "--no-progress", "--no-config", "-x", "--audio-format", "mp3",
                    "--ffmpeg-location", ffmpeg->string(), "-o", (dir / "audio.%(ext)s").string(),
                    "--", config_.watch_base + video_id},
-                  std::chrono::milliseconds(config_.extract_limit_ms));
+                  std::chrono::milliseconds(config_.extract_limit_ms), &stopping_);
   const auto mp3 = dir / "audio.mp3";
   std::error_code ec;
-  if (!run.started || run.timed_out || run.exit_code != 0 ||
+  if (!run.started || run.timed_out || run.cancelled || run.exit_code != 0 ||
       !std::filesystem::is_regular_file(mp3, ec)) {
     std::cerr << "audio extraction of " << video_id << " failed"
-              << (run.timed_out ? " (time limit)" : "") << ": " << run.error_tail << '\n';
-    save("failed", "", std::string(error_code(download_error(run.error_tail))));
+              << (run.timed_out   ? " (time limit)"
+                  : run.cancelled ? " (service stopping)"
+                                  : "")
+              << ": " << run.error_tail << '\n';
+    save("failed", "",
+         run.timed_out || run.cancelled ? Err::audio_extract_failed
+                                        : download_error(run.error_tail));
     std::filesystem::remove_all(dir, ec);
     return;
   }
@@ -329,10 +427,10 @@ void MediaService::extract(const std::string& video_id, const std::string& title
   auto blob = blobs_->store_bytes(read_file(mp3), video_id + ".mp3", "audio/mpeg", meta, "");
   std::filesystem::remove_all(dir, ec);
   if (!blob) {
-    save("failed", "", std::string(error_code(Err::audio_extract_failed)));
+    save("failed", "", Err::audio_extract_failed);
     return;
   }
-  save("ready", blob->id, "");
+  save("ready", blob->id, std::nullopt);
 }
 
 Result<Json> MediaService::stream_url(const std::string& video_id) {

@@ -4,6 +4,7 @@
 // server, one daily quota is shared by every instance (in the database), and
 // answers that do not change are kept: video details and captions in the
 // database, thumbnails in a folder, searches for a while in memory.
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -26,6 +27,8 @@ class BlobsService;
 
 namespace pelorin::server::media {
 
+struct AudioRow;
+
 struct MediaConfig {
   long long daily_quota = 10000;  // units of the data interface per day (UTC)
   long long search_cache_ms = 30LL * 60 * 1000;
@@ -33,7 +36,7 @@ struct MediaConfig {
   std::filesystem::path work_dir;  // scratch space of the downloader
   std::string ytdlp = "yt-dlp";
   std::string ffmpeg = "ffmpeg";
-  long long extract_limit_ms = 10LL * 60 * 1000;
+  long long extract_limit_ms = 10LL * 60 * 1000;  // the downloader's run, then it is killed
   std::string watch_base = "https://www.youtube.com/watch?v=";
   // Where the sign-in provider sends the browser back, and the origins it may
   // then continue to.
@@ -101,13 +104,22 @@ class MediaService {
   // A deleted user's searches and video-service link go with the account.
   void forget_user(soci::session& sql, const std::string& user_id);
 
+  // The service is stopping: running helper programs are killed and their
+  // extractions recorded as failed, so the next request starts them again;
+  // quota reserved and not spent goes back to the other instances.
+  void stop();
+
  private:
   // Spends `units` of the shared daily quota; `youtube_quota_exceeded` when spent.
+  // Units are reserved in the database a block at a time and spent from
+  // memory, so a search costs no database write.
   Status spend(long long units);
   // Upstream said the quota is gone: no further calls today.
   void note_failure(Err e);
   Result<std::string> user_access_token(const std::string& user_id);
-  void extract(const std::string& video_id, const std::string& title);
+  void extract(const std::string& video_id, const std::string& title, const std::string& run_id);
+  // An extraction left pending/processing that no run works on any more.
+  bool abandoned(const AudioRow& row);
   bool allowed_return(const std::string& url) const;
 
   store::Store& store_;
@@ -123,7 +135,11 @@ class MediaService {
   };
   std::mutex cache_mutex_;
   std::map<std::string, CachedSearch> searches_;
-  std::set<std::string> extracting_;  // video ids being extracted by this instance
+  std::mutex quota_mutex_;
+  std::string lease_day_;
+  long long lease_left_ = 0;    // units reserved for this instance, not yet spent
+  std::set<std::string> runs_;  // extraction runs of this instance, queued or running
+  std::atomic<bool> stopping_{false};
 };
 
 // Answers of a search, shared by the gateway and the invitation page.

@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <iostream>
+#include <mutex>
+#include <vector>
 
 namespace pelorin::server::media {
 namespace {
@@ -27,6 +29,41 @@ std::size_t collect(char* data, std::size_t size, std::size_t n, void* user) {
   sink->body->append(data, size * n);
   return size * n;
 }
+
+// Easy handles kept between exchanges: each keeps its connections (and their
+// TLS sessions) and resolved names, so a call reuses a warm connection instead
+// of opening a new one (a handshake each time, and a pile of sockets waiting
+// out TIME_WAIT under load). One handle serves one exchange at a time.
+class HandlePool {
+ public:
+  HandlePool() = default;
+  HandlePool(const HandlePool&) = delete;
+  HandlePool& operator=(const HandlePool&) = delete;
+  ~HandlePool() {
+    for (CURL* h : idle_) curl_easy_cleanup(h);
+  }
+
+  CURL* take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!idle_.empty()) {
+        CURL* h = idle_.back();
+        idle_.pop_back();
+        curl_easy_reset(h);  // options go, connections and caches stay
+        return h;
+      }
+    }
+    return curl_easy_init();
+  }
+  void give_back(CURL* h) {
+    std::lock_guard lock(mutex_);
+    idle_.push_back(h);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<CURL*> idle_;
+};
 
 class HttpVideoService final : public VideoService {
  public:
@@ -114,7 +151,7 @@ class HttpVideoService final : public VideoService {
   // read as `youtube_unavailable`: the upstream, not the request, failed.
   Result<Answer> fetch(const std::string& url, const std::string& post_body,
                        const std::string& bearer) const {
-    CURL* curl = curl_easy_init();
+    CURL* curl = handles_.take();
     if (curl == nullptr) return Err::youtube_unavailable;
     Answer a;
     Sink sink{&a.body, c_.max_answer_bytes};
@@ -137,7 +174,11 @@ class HttpVideoService final : public VideoService {
     const CURLcode rc = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &a.status);
     curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    if (rc == CURLE_OK) {
+      handles_.give_back(curl);
+    } else {
+      curl_easy_cleanup(curl);  // with whatever broken connection it holds
+    }
     if (rc != CURLE_OK) {
       // The address holds the key: log the path only.
       std::cerr << "video service: " << curl_easy_strerror(rc) << " on "
@@ -182,6 +223,7 @@ class HttpVideoService final : public VideoService {
   }
 
   UpstreamConfig c_;
+  mutable HandlePool handles_;
 };
 
 }  // namespace
