@@ -6,9 +6,10 @@
 
 namespace pelorin::server::http {
 
-WorkerPool::WorkerPool(std::size_t threads, std::size_t max_queued) : max_queued_(max_queued) {
-  for (std::size_t i = 0; i < std::max<std::size_t>(1, threads); ++i)
-    threads_.emplace_back([this] { run(); });
+WorkerPool::WorkerPool(std::size_t threads, std::size_t max_queued)
+    : max_queued_(max_queued), idle_(std::max<std::size_t>(1, threads)) {
+  const std::size_t count = idle_;
+  for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { run(); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -23,7 +24,7 @@ WorkerPool::~WorkerPool() {
 bool WorkerPool::try_post(std::function<void()> job) {
   {
     std::lock_guard lock(mutex_);
-    if (stopping_ || queue_.size() >= max_queued_) return false;
+    if (stopping_ || queue_.size() >= max_queued_ + idle_) return false;
     queue_.push_back(std::move(job));
   }
   wake_.notify_one();
@@ -39,6 +40,7 @@ void WorkerPool::run() {
       if (queue_.empty()) return;
       job = std::move(queue_.front());
       queue_.pop_front();
+      --idle_;
     }
     try {
       job();
@@ -47,6 +49,8 @@ void WorkerPool::run() {
     } catch (...) {
       std::cerr << "request worker: unknown failure\n";
     }
+    std::lock_guard lock(mutex_);
+    ++idle_;
   }
 }
 

@@ -20,13 +20,17 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Queues `job`; false when `max_queued` jobs already wait.
+  // Queues `job`; false when `max_queued` jobs already wait beyond those an
+  // idle thread is about to take.
   bool try_post(std::function<void()> job);
 
  private:
   void run();
 
   std::size_t max_queued_;
+  // Threads not running a job. A job just posted sits in the queue until its
+  // thread wakes, so a burst would otherwise be refused while threads idle.
+  std::size_t idle_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;

@@ -1,7 +1,9 @@
 // Pure rules of the service core: error table, roles, parsing helpers, settings.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "app/settings.h"
@@ -10,6 +12,7 @@
 #include "core/time.h"
 #include "http/access.h"
 #include "http/router.h"
+#include "http/workers.h"
 
 using namespace pelorin::server;
 
@@ -115,4 +118,29 @@ TEST(SettingsParsing, CommandLineWinsOverEnvironment) {
   }
   EXPECT_EQ(parse_command_line({"--help"}, lookup).kind, Command::Kind::help);
   EXPECT_NE(help_text().find("--access-token-ttl"), std::string::npos);
+}
+
+// Capacity is the threads plus the queue, also for a burst that arrives before
+// an idle thread has woken to take the job posted for it.
+TEST(WorkerPool, BurstFillsIdleThreadsAndQueueBeforeRefusing) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool release = false;
+  int accepted = 0;
+  {
+    http::WorkerPool pool(2, 2);
+    for (int i = 0; i < 6; ++i) {
+      const bool queued = pool.try_post([&] {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return release; });
+      });
+      if (queued) ++accepted;
+    }
+    {
+      std::lock_guard lock(m);
+      release = true;
+    }
+    cv.notify_all();
+  }
+  EXPECT_EQ(accepted, 4);
 }
