@@ -3,6 +3,7 @@
 import { readFileSync } from "node:fs";
 import { createServer } from "vite";
 import react from "@vitejs/plugin-react";
+import { messageTablesFromSources } from "../../ui/scripts/messageTablesFromSources.mjs";
 import { chromium } from "playwright-core";
 
 const RUNS = 9;
@@ -11,7 +12,7 @@ const server = await createServer({
   root,
   configFile: false,
   logLevel: "error",
-  plugins: [react()],
+  plugins: [react(), messageTablesFromSources()],
   define: { __PELORIN_API_BASE__: '""', __PELORIN_VERSION__: '"bench"' },
   server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
   optimizeDeps: {

@@ -6,11 +6,15 @@ import "../../ui/theme/fonts";
 import { DeckPreview } from "../../ui/bulletin/preview";
 import type { BulletinRecord } from "../../ui/bulletin/record";
 import type { BuildDeps } from "../../ui/presentation";
+import { currentLanguage, loadMessages } from "../../ui/i18n";
 import {
   richSampleBulletin,
   RICH_SAMPLE_NOW,
   RICH_SAMPLE_SCRIPTURE,
 } from "../../ui/presentation/fixtures/richBulletin";
+
+// The screens' texts, as the entry page loads them before drawing.
+await loadMessages(currentLanguage());
 
 interface Decks {
   readonly template: number[];

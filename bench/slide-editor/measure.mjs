@@ -1,6 +1,7 @@
 // Serves the slide editor workload with Vite straight from the sources and runs it in headless Chromium.
 import { createServer } from 'vite';
 import react from '@vitejs/plugin-react';
+import { messageTablesFromSources } from '../../ui/scripts/messageTablesFromSources.mjs';
 import { chromium } from 'playwright-core';
 
 const root = new URL('../..', import.meta.url).pathname;
@@ -8,7 +9,7 @@ const server = await createServer({
   root,
   configFile: false,
   logLevel: 'error',
-  plugins: [react()],
+  plugins: [react(), messageTablesFromSources()],
   define: { __PELORIN_API_BASE__: '""', __PELORIN_VERSION__: '"bench"' },
   server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false },
   optimizeDeps: { noDiscovery: true, include: ['react', 'react/jsx-dev-runtime', 'react-dom/client', 'fflate'] },

@@ -5,9 +5,13 @@ import { createRoot } from 'react-dom/client';
 import '../../ui/theme/fonts';
 import { duplicateSlideInPptx, listPptxSlidesInPresentationOrder, pptxFile } from '../../ui/presentation';
 import { SlideEditor } from '../../ui/slides';
+import { currentLanguage, loadMessages } from '../../ui/i18n';
 import { EditorSession } from '../../ui/slides/editor/session';
 import { saveSession } from '../../ui/slides/editor/working';
 import fixtureUrl from '../../ui/presentation/fixtures/libreoffice.pptx?url';
+
+// The screens' texts, as the entry page loads them before drawing.
+await loadMessages(currentLanguage());
 
 const SLIDES = 30;
 const RUNS = 7;

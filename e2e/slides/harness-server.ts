@@ -4,6 +4,7 @@ import react from '@vitejs/plugin-react';
 import { createServer, type ViteDevServer } from 'vite';
 import { fileURLToPath } from 'node:url';
 import { woff2Only } from '../../ui/theme/woff2Only';
+import { messageTablesFromSources } from '../../ui/scripts/messageTablesFromSources.mjs';
 
 export interface Harness {
   url(deck: string, slide: number, edit?: boolean): string;
@@ -17,7 +18,7 @@ export async function startHarness(): Promise<Harness> {
     // Its own dependency cache, so a benchmark serving the same tree at the same time does not race it.
     cacheDir: 'node_modules/.vite-slides-harness',
     logLevel: 'error',
-    plugins: [react(), woff2Only()],
+    plugins: [react(), woff2Only(), messageTablesFromSources()],
     define: { __PELORIN_API_BASE__: '""', __PELORIN_VERSION__: '"test"' },
     server: { host: '127.0.0.1', port: 0, hmr: false },
     // React ships CommonJS; it is bundled once up front so the page does not reload midway.

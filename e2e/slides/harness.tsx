@@ -7,6 +7,10 @@ import { createRoot } from 'react-dom/client';
 import '../../ui/theme/fonts';
 import { listPptxSlidesInPresentationOrder, type ShapeTextOverride, type SlideRef } from '../../ui/presentation';
 import { preloadSlides, SlideView } from '../../ui/slides';
+import { currentLanguage, loadMessages } from '../../ui/i18n';
+
+// The editing texts, as the entry page loads them before drawing.
+await loadMessages(currentLanguage());
 
 declare global {
   interface Window {
