@@ -1,12 +1,13 @@
 // The composition root: every screen of the interface and the parts each feature plugs into
 // the frame. Each screen is loaded on first use (its code and styles arrive with it). To plug
 // a screen in, replace its loader with one line such as
-//   settings: lazy(() => import('./settings').then((m) => ({ default: m.SettingsScreen }))),
+//   settings: lazyScreen(() => import('./settings').then((m) => ({ default: m.SettingsScreen }))),
 // A feature's periodic work or banner goes into `frameParts` the same way, never into the frame.
-import { lazy, type ComponentType } from 'react';
-import { AccountSessionProvider, loadAuthScreen } from './account';
+import { AccountSessionProvider, hasStoredSession, loadAuthScreen } from './account';
 import { loadSettingsScreen, UpdateBanner } from './settings';
 import {
+  lazyScreen,
+  preloadFirstScreen,
   type AuthScreenProps,
   type FrameParts,
   type InviteScreenProps,
@@ -19,27 +20,27 @@ import {
 const loadWorkspace = () => import('./bulletin').then((m) => ({ default: m.WorkspaceScreen }));
 
 const screens: ScreenRegistry = {
-  bulletin: lazy(loadWorkspace),
-  admin: lazy(() => import('./admin').then((m) => ({ default: m.AdminScreen }))),
-  settings: lazy(() => loadSettingsScreen().then((m) => ({ default: m.SettingsScreen }))),
-  auth: lazy<ComponentType<AuthScreenProps>>(() => loadAuthScreen().then((m) => ({ default: m.AuthScreen }))),
-  'verse-invite': lazy<ComponentType<InviteScreenProps>>(() =>
+  bulletin: lazyScreen(loadWorkspace),
+  admin: lazyScreen(() => import('./admin').then((m) => ({ default: m.AdminScreen }))),
+  settings: lazyScreen(() => loadSettingsScreen().then((m) => ({ default: m.SettingsScreen }))),
+  auth: lazyScreen<AuthScreenProps>(() => loadAuthScreen().then((m) => ({ default: m.AuthScreen }))),
+  'verse-invite': lazyScreen<InviteScreenProps>(() =>
     import('./bulletin').then((m) => ({ default: m.VerseInviteScreen })),
   ),
-  'message-invite': lazy<ComponentType<InviteScreenProps>>(() =>
+  'message-invite': lazyScreen<InviteScreenProps>(() =>
     import('./bulletin').then((m) => ({ default: m.MessageInviteScreen })),
   ),
-  'bulletin-section-invite': lazy<ComponentType<InviteScreenProps>>(() =>
+  'bulletin-section-invite': lazyScreen<InviteScreenProps>(() =>
     import('./bulletin').then((m) => ({ default: m.SectionInviteScreen })),
   ),
-  'worship-songs': lazy<ComponentType<WorshipSongsScreenProps>>(() =>
+  'worship-songs': lazyScreen<WorshipSongsScreenProps>(() =>
     import('./worship').then((m) => ({ default: m.WorshipSongsScreen })),
   ),
-  'slideshow-presenter': lazy<ComponentType<SlideshowScreenProps>>(() =>
+  'slideshow-presenter': lazyScreen<SlideshowScreenProps>(() =>
     import('./slideshow').then((m) => ({ default: m.PresenterScreen })),
   ),
   // The projector plays the worship songs and the doxology over their slides.
-  'slideshow-projector': lazy<ComponentType<SlideshowScreenProps>>(() =>
+  'slideshow-projector': lazyScreen<SlideshowScreenProps>(() =>
     Promise.all([import('./slideshow'), import('./worship')]).then(([m, w]) => {
       m.setProjectorPlayers({ Doxology: w.DoxologyPlayer, WorshipPanel: w.ProjectorWorshipPanel });
       return { default: m.ProjectorScreen };
@@ -55,3 +56,6 @@ export const frameParts: FrameParts = {
   // The service rotation's periodic refresh; the workspace's code arrives with the first run.
   refreshRotation: () => import('./bulletin').then((m) => m.refreshRotation()),
 };
+
+// The code of the screen the window opens with, fetched before the first drawing.
+export const loadFirstScreen = () => preloadFirstScreen(screens, hasStoredSession());

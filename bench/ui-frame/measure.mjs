@@ -207,6 +207,9 @@ const uncovered = () => {
   return !splash || splash.classList.contains("boot-splash--done");
 };
 const signInReady = `() => !!document.querySelector('input[type=password]') && (${uncovered})()`;
+// The entry page draws the sign-in form before the code arrives; the interface's own form then
+// takes it over (from then on the sign-in button works).
+const signInTakenOver = `() => !!document.querySelector('input[type=password]') && !document.querySelector('[data-first-screen]') && (${uncovered})()`;
 const workspaceReady = `() => !!document.querySelector('.workspace__title') && (${uncovered})()`;
 const bareReady = `() => !!document.querySelector('input[type=password]')`;
 
@@ -238,11 +241,12 @@ const browser = await chromium.launch({
 try {
   await initialAssets(service.base);
   const answer = await session(service);
-  const runs = { bare: [], signIn: [], workspace: [] };
+  const runs = { bare: [], signIn: [], takenOver: [], workspace: [] };
   // One warm-up of each, then the runs interleaved so a change of machine load hits all alike.
   for (let run = 0; run <= RUNS; run++) {
     const bare = await timeTo(browser, `${service.base}/${BARE}`, bareReady);
     const signIn = await timeTo(browser, `${service.base}/`, signInReady);
+    const takenOver = await timeTo(browser, `${service.base}/`, signInTakenOver);
     const workspace = await timeTo(
       browser,
       `${service.base}/`,
@@ -255,6 +259,7 @@ try {
     if (run === 0) continue;
     runs.bare.push(bare);
     runs.signIn.push(signIn);
+    runs.takenOver.push(takenOver);
     runs.workspace.push(workspace);
   }
   console.log(
@@ -262,6 +267,7 @@ try {
   );
   console.log(`  bare page with a password field: ${summary(runs.bare)}`);
   console.log(`  usable sign-in form:             ${summary(runs.signIn)}`);
+  console.log(`  sign-in taken over by the code:  ${summary(runs.takenOver)}`);
   console.log(`  workspace, stored session:       ${summary(runs.workspace)}`);
 } finally {
   await browser.close();

@@ -207,6 +207,78 @@ test("work goes on across access-token expiry without a visible error", async ({
   }
 });
 
+// The entry page draws the sign-in form before the interface's code has arrived; here the code
+// is held back until the form has been used, then let through.
+test("the sign-in form takes typing, a tab and Enter before the code arrives, and the interface carries them on", async ({
+  page,
+  freshService,
+}) => {
+  const ann = person("Ann");
+  const registered = await fetch(`${freshService.baseURL}/v1/auth/register`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(ann),
+  });
+  expect(registered.ok).toBe(true);
+
+  const holdCode = async () => {
+    let release = () => {};
+    const released = new Promise<void>((done) => (release = done));
+    await page.route(/\/assets\/index-[^/]+\.js$/, async (route) => {
+      await released;
+      await route.continue();
+    });
+    return release;
+  };
+  const drawn = page.locator("[data-first-screen]");
+
+  // A tab chosen early: the interface opens it once its code is here.
+  let letThrough = await holdCode();
+  await page.goto(freshService.baseURL + "/", { waitUntil: "commit" });
+  await drawn.getByLabel("Email", { exact: true }).fill("ben@example.org");
+  await drawn.getByRole("tab", { name: "Register" }).click();
+  letThrough();
+  await expect(page.getByLabel("First name", { exact: true })).toBeVisible();
+  await expect(page.getByRole("tab", { name: "Register" })).toHaveAttribute(
+    "aria-selected",
+    "true",
+  );
+  await expect(page.getByLabel("Email", { exact: true })).toHaveValue(
+    "ben@example.org",
+  );
+
+  // Enter pressed in a field: the sign-in button is pressed once the code is here.
+  letThrough = await holdCode();
+  await page.goto(freshService.baseURL + "/", { waitUntil: "commit" });
+  await drawn.getByLabel("Email", { exact: true }).fill(ann.email);
+  await drawn.getByLabel("Password", { exact: true }).fill("wrong password");
+  await drawn.getByLabel("Password", { exact: true }).press("Enter");
+  letThrough();
+  await expect(page.getByRole("alert")).toHaveText(
+    "Incorrect email or password",
+  );
+
+  // Typing: the fields keep what was typed and the caret stays in the password.
+  letThrough = await holdCode();
+  await page.goto(freshService.baseURL + "/", { waitUntil: "commit" });
+  await expect(drawn.getByRole("tab", { name: "Sign in" })).toBeVisible();
+  await expect(page.locator("#boot-splash")).toHaveCount(0);
+  await drawn.getByLabel("Email", { exact: true }).fill(ann.email);
+  await drawn
+    .getByLabel("Password", { exact: true })
+    .fill(ann.password.slice(0, -1));
+  letThrough();
+  await expect(drawn).toHaveCount(0);
+  await expect(page.getByLabel("Email", { exact: true })).toHaveValue(
+    ann.email,
+  );
+  await expect(page.getByLabel("Password", { exact: true })).toBeFocused();
+  await page.keyboard.type(ann.password.slice(-1));
+  await page.keyboard.press("Enter");
+  await expect(page).toHaveURL(/#\/bulletin$/);
+  await expectSignedIn(page, ann);
+});
+
 test("screenshots of the sign-in screen in both themes", async ({
   page,
   service,

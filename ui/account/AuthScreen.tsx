@@ -1,4 +1,4 @@
-import { useState, type FormEvent, type InputHTMLAttributes } from 'react';
+import { useLayoutEffect, useRef, useState, type FormEvent, type InputHTMLAttributes } from 'react';
 import { messageForFailure } from '../api';
 import { useSession, type AuthScreenProps } from '../frame';
 import { useTranslate } from '../i18n';
@@ -10,8 +10,8 @@ import {
   type AuthFields,
   type AuthScreenMode,
 } from './authForm';
+import { carryOn, readFirstForm } from './firstForm';
 import { requestPasswordReset, resetPassword } from './session';
-import './account.css';
 
 // A new mode or token from the route starts the screen afresh (no error, no success state).
 export function AuthScreen({ mode, resetToken }: AuthScreenProps) {
@@ -22,7 +22,13 @@ function AuthPanel({ initialMode, resetToken }: { initialMode: AuthScreenMode; r
   const t = useTranslate();
   const session = useSession();
   const [mode, setMode] = useState<AuthScreenMode>(initialMode);
-  const [fields, setFields] = useState<AuthFields>(EMPTY_FIELDS);
+  // The form the entry page drew, if this is the window's first screen.
+  const [firstForm] = useState(() => (initialMode === 'login' ? readFirstForm() : null));
+  const [fields, setFields] = useState<AuthFields>(() => ({ ...EMPTY_FIELDS, ...firstForm?.fields }));
+  const screenRef = useRef<HTMLElement>(null);
+  useLayoutEffect(() => {
+    if (firstForm) carryOn(screenRef.current, firstForm);
+  }, [firstForm]);
   const [error, setError] = useState('');
   const [submitting, setSubmitting] = useState(false);
   const [resetLinkSent, setResetLinkSent] = useState(false);
@@ -200,7 +206,7 @@ function AuthPanel({ initialMode, resetToken }: { initialMode: AuthScreenMode; r
   }
 
   return (
-    <main className="auth-screen">
+    <main ref={screenRef} className="auth-screen">
       <section className="card stack auth-card">
         <h1 className="auth-brand">{t('app.name')}</h1>
         {mode === 'login' || mode === 'register' ? (

@@ -41,7 +41,7 @@ function drawScreen(screens: ScreenRegistry, choice: ScreenChoice): ReactNode {
       return <WorshipSongs inviteToken={choice.inviteToken} bulletinId={choice.bulletinId} />;
     }
     case 'slideshow': {
-      const Slideshow = choice.view === 'presenter' ? screens['slideshow-presenter'] : screens['slideshow-projector'];
+      const Slideshow = screens[choice.view === 'presenter' ? 'slideshow-presenter' : 'slideshow-projector'];
       return <Slideshow sessionId={choice.sessionId} />;
     }
     case 'framed': {

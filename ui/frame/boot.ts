@@ -2,7 +2,8 @@
 // host window.
 import type { Host } from '../api';
 
-const FIRST_SCREEN_MARK = 'pelorin:first-screen';
+// Set once per page: by the entry page when it draws the sign-in form itself, else here.
+export const FIRST_SCREEN_MARK = 'pelorin:first-screen';
 const REVEAL_FALLBACK_MS = 2500;
 
 let firstScreenDrawn = false;
@@ -20,7 +21,7 @@ export function whenFirstScreenDrawn(task: () => void): void {
 export function markFirstScreen(): void {
   if (firstScreenDrawn) return;
   firstScreenDrawn = true;
-  performance.mark(FIRST_SCREEN_MARK);
+  if (performance.getEntriesByName(FIRST_SCREEN_MARK).length === 0) performance.mark(FIRST_SCREEN_MARK);
   for (const task of afterFirstScreen.splice(0)) task();
   const splash = document.getElementById('boot-splash');
   if (!splash) return;

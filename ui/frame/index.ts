@@ -4,6 +4,7 @@ export * from './session';
 export { App } from './App';
 export { revealHostWindow, whenFirstScreenDrawn } from './boot';
 export { whenIdle } from './idle';
+export { lazyScreen, preloadFirstScreen } from './lazyScreen';
 export { useFrame, afterSignIn, afterSignOut } from './navigation';
 export { MOBILE_MENU_MOUNT_ID } from './Drawer';
 export { PendingScreen } from './PendingScreen';
