@@ -171,8 +171,11 @@ async function initialAssets(base) {
   }
 }
 
-// Time after navigation at which `ready` first holds, from inside the page.
-async function timeTo(browser, url, ready, init) {
+// Time after navigation at which `ready` first holds, from inside the page. A first visit
+// has nothing cached; with `visits` > 1 the page is opened that often in one browser profile
+// and the last visit counts (files from the cache, compiled code from the engine's cache,
+// as for staff who open the interface every week).
+async function timeTo(browser, url, ready, init, visits = 1) {
   const context = await browser.newContext({
     viewport: { width: 1280, height: 800 },
   });
@@ -192,11 +195,15 @@ async function timeTo(browser, url, ready, init) {
       attributes: true,
     });
   }, ready.toString());
-  await page.goto(url);
-  const at = await page.waitForFunction(() => window.__readyAt, undefined, {
-    timeout: 30_000,
-  });
-  const ms = await at.jsonValue();
+  let ms = 0;
+  for (let visit = 0; visit < visits; visit++) {
+    await page.goto(visit === 0 ? url : "about:blank");
+    if (visit > 0) await page.goto(url);
+    const at = await page.waitForFunction(() => window.__readyAt, undefined, {
+      timeout: 30_000,
+    });
+    ms = await at.jsonValue();
+  }
   await context.close();
   return ms;
 }
@@ -241,12 +248,22 @@ const browser = await chromium.launch({
 try {
   await initialAssets(service.base);
   const answer = await session(service);
-  const runs = { bare: [], signIn: [], takenOver: [], workspace: [] };
+  const runs = {
+    bare: [],
+    signIn: [],
+    takenOver: [],
+    workspace: [],
+    workspaceAgain: [],
+  };
   // One warm-up of each, then the runs interleaved so a change of machine load hits all alike.
   for (let run = 0; run <= RUNS; run++) {
     const bare = await timeTo(browser, `${service.base}/${BARE}`, bareReady);
     const signIn = await timeTo(browser, `${service.base}/`, signInReady);
-    const takenOver = await timeTo(browser, `${service.base}/`, signInTakenOver);
+    const takenOver = await timeTo(
+      browser,
+      `${service.base}/`,
+      signInTakenOver,
+    );
     const workspace = await timeTo(
       browser,
       `${service.base}/`,
@@ -256,11 +273,19 @@ try {
         arg: answer,
       },
     );
+    const workspaceAgain = await timeTo(
+      browser,
+      `${service.base}/`,
+      workspaceReady,
+      { script: storeSession, arg: answer },
+      3,
+    );
     if (run === 0) continue;
     runs.bare.push(bare);
     runs.signIn.push(signIn);
     runs.takenOver.push(takenOver);
     runs.workspace.push(workspace);
+    runs.workspaceAgain.push(workspaceAgain);
   }
   console.log(
     `load average ${(await import("node:os")).loadavg()[0].toFixed(1)}; headless Chromium, from navigation:`,
@@ -269,6 +294,9 @@ try {
   console.log(`  usable sign-in form:             ${summary(runs.signIn)}`);
   console.log(`  sign-in taken over by the code:  ${summary(runs.takenOver)}`);
   console.log(`  workspace, stored session:       ${summary(runs.workspace)}`);
+  console.log(
+    `  the same, third visit (cached):  ${summary(runs.workspaceAgain)}`,
+  );
 } finally {
   await browser.close();
   service.stop();
