@@ -209,7 +209,7 @@ test("work goes on across access-token expiry without a visible error", async ({
 
 // The entry page draws the sign-in form before the interface's code has arrived; here the code
 // is held back until the form has been used, then let through.
-test("the sign-in form takes typing, a tab and Enter before the code arrives, and the interface carries them on", async ({
+test("the sign-in form takes typing, a tab and the sign-in button before the code arrives, and the interface carries them on", async ({
   page,
   freshService,
 }) => {
@@ -247,12 +247,14 @@ test("the sign-in form takes typing, a tab and Enter before the code arrives, an
     "ben@example.org",
   );
 
-  // Enter pressed in a field: the sign-in button is pressed once the code is here.
+  // The sign-in button, enabled as soon as both fields are filled, is pressed again once the
+  // code is here.
   letThrough = await holdCode();
   await page.goto(freshService.baseURL + "/", { waitUntil: "commit" });
   await drawn.getByLabel("Email", { exact: true }).fill(ann.email);
+  await expect(drawn.getByRole("button", { name: "Sign in" })).toBeDisabled();
   await drawn.getByLabel("Password", { exact: true }).fill("wrong password");
-  await drawn.getByLabel("Password", { exact: true }).press("Enter");
+  await drawn.getByRole("button", { name: "Sign in" }).click();
   letThrough();
   await expect(page.getByRole("alert")).toHaveText(
     "Incorrect email or password",

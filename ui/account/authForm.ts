@@ -11,7 +11,7 @@ export interface AuthFields {
 
 export const EMPTY_FIELDS: AuthFields = { email: '', password: '', confirm: '', firstName: '', lastName: '' };
 
-const MIN_PASSWORD = 8;
+export const MIN_PASSWORD = 8;
 
 // Characters as the service counts them: an emoji is one, not two UTF-16 halves.
 function passwordLength(password: string): number {

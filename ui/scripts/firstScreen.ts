@@ -1,4 +1,5 @@
 import { createServer, type Plugin, type Rollup } from 'vite';
+import { MIN_PASSWORD } from '../account/authForm';
 import { FIRST_ACTION_ATTRIBUTE, FIRST_FORM_ATTRIBUTE } from '../account/firstForm';
 import { FIRST_SCREEN_MARK } from '../frame/boot';
 import { SESSION_ENTRIES } from '../account/sessionEntries';
@@ -141,6 +142,13 @@ function signInForms(markup: Record<Language, string>): string {
   // Never sent as an ordinary form (that would put the password into the address).
   drawn.addEventListener('submit', function (event) {
     event.preventDefault();
+  });
+  // The sign-in button is enabled as the interface's own form would enable it (account/authForm.ts).
+  var submit = drawn.querySelector('button[type=submit]');
+  drawn.addEventListener('input', function () {
+    var email = drawn.querySelector('input[name=email]').value;
+    var password = drawn.querySelector('input[name=password]').value;
+    submit.disabled = !(email.trim() && Array.from(password).length >= ${MIN_PASSWORD});
   });
   drawn.addEventListener('keydown', function (event) {
     if (event.key === 'Enter' && event.target.tagName === 'INPUT') remember(drawn.querySelector('button[type=submit]'));
