@@ -2,6 +2,7 @@ import type { Plugin } from 'vite';
 import { fragments } from '../i18n/messages';
 import { tableFor } from '../i18n/tables';
 import { isLanguage } from '../i18n/languages';
+import { tableModuleFromSources } from './messageTablesFromSources.mjs';
 
 // `virtual:pelorin-messages/<language>`: one language's message table. The fragments hold the
 // three languages side by side; a page needs one, so the build writes each table as a chunk of
@@ -25,13 +26,7 @@ export function messageTables(): Plugin {
       if (!id.startsWith(MESSAGE_TABLE_ID)) return undefined;
       const language = id.slice(MESSAGE_TABLE_ID.length);
       if (!isLanguage(language)) return this.error(`no message table for "${language}"`);
-      if (serve) {
-        return [
-          `import { fragments } from '/i18n/messages/index.ts';`,
-          `import { tableFor } from '/i18n/tables.ts';`,
-          `export default tableFor(fragments, ${JSON.stringify(language)});`,
-        ].join('\n');
-      }
+      if (serve) return tableModuleFromSources(language);
       const json = JSON.stringify(tableFor(fragments, language));
       return `export default JSON.parse(${JSON.stringify(json)});`;
     },

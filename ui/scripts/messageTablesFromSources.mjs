@@ -1,11 +1,21 @@
-// The message tables for pages served straight from the sources by a Vite server of their own
-// (the slide harness of the browser tests, the benchmarks): `virtual:pelorin-messages/<language>`
-// built from the fragments in the page, at whatever root that server has. Plain JavaScript so
+// The message tables for pages served straight from the sources (the development server, the
+// sign-in markup rendered at build time, and the Vite servers of the slide harness and the
+// benchmarks): `virtual:pelorin-messages/<language>` built from the fragments in the page, at
+// whatever root that server has. Plain JavaScript so
 // the benchmarks can load it under Node as they are.
 import { URL, fileURLToPath } from 'node:url';
 
 const PREFIX = 'virtual:pelorin-messages/';
 const i18n = fileURLToPath(new URL('../i18n/', import.meta.url));
+
+// The module of one language's table, built from the fragments where it is loaded.
+export function tableModuleFromSources(language) {
+  return [
+    `import { fragments } from ${JSON.stringify(`${i18n}messages/index.ts`)};`,
+    `import { tableFor } from ${JSON.stringify(`${i18n}tables.ts`)};`,
+    `export default tableFor(fragments, ${JSON.stringify(language)});`,
+  ].join('\n');
+}
 
 export function messageTablesFromSources() {
   return {
@@ -15,12 +25,7 @@ export function messageTablesFromSources() {
     },
     load(id) {
       if (!id.startsWith(`\0${PREFIX}`)) return undefined;
-      const language = id.slice(PREFIX.length + 1);
-      return [
-        `import { fragments } from ${JSON.stringify(`${i18n}messages/index.ts`)};`,
-        `import { tableFor } from ${JSON.stringify(`${i18n}tables.ts`)};`,
-        `export default tableFor(fragments, ${JSON.stringify(language)});`,
-      ].join('\n');
+      return tableModuleFromSources(id.slice(PREFIX.length + 1));
     },
   };
 }
