@@ -1,7 +1,7 @@
 // Editing one section's slides against the real service: the editor opens the announcement's
 // slide, typed text is saved as the section's package, the workspace preview shows it, another
 // window of the same session hears of it, and restoring the template removes the package.
-import type { Page } from "@playwright/test";
+import type { Browser, Page } from "@playwright/test";
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { test, expect, type Service } from "../support/fixtures";
@@ -64,6 +64,25 @@ async function openEditor(page: Page, sectionId: string) {
   return overlay;
 }
 
+/** Signed in as administrator with a bulletin holding one announcement, whose slides are open
+ * in the editor. */
+async function openAnnouncementEditor(
+  browser: Browser,
+  service: Service,
+  body: string,
+) {
+  const { admin, bulletins, page } = await adminWithBulletins(browser, service);
+  const id = bulletins[0].id;
+  const { client, sectionId } = await withAnnouncement(
+    service,
+    admin,
+    id,
+    body,
+  );
+  const overlay = await openEditor(page, sectionId);
+  return { page, overlay, client, id, sectionId };
+}
+
 /** Types at the end of the announcement's body and saves with Ctrl+S while still typing. */
 async function typeAndSave(
   page: Page,
@@ -96,18 +115,11 @@ test("an announcement's slide is edited, saved into the section package and rest
   freshService,
 }) => {
   test.skip(!freshService.real, "needs the real service");
-  const { admin, bulletins, page } = await adminWithBulletins(
+  const { page, overlay, client, id, sectionId } = await openAnnouncementEditor(
     browser,
     freshService,
-  );
-  const id = bulletins[0].id;
-  const { client, sectionId } = await withAnnouncement(
-    freshService,
-    admin,
-    id,
     "Saturday lunch\nAmen and AMEN",
   );
-  const overlay = await openEditor(page, sectionId);
 
   await typeAndSave(page, overlay, " at noon");
   await expect(page.getByText("Section slides saved")).toBeVisible();
@@ -232,17 +244,11 @@ test("the editor's menus, toolbar, selection pane and crop dialog", async ({
   freshService,
 }) => {
   test.skip(!freshService.real, "needs the real service");
-  const { admin, bulletins, page } = await adminWithBulletins(
+  const { page, overlay, sectionId } = await openAnnouncementEditor(
     browser,
     freshService,
-  );
-  const { sectionId } = await withAnnouncement(
-    freshService,
-    admin,
-    bulletins[0].id,
     "Saturday lunch",
   );
-  const overlay = await openEditor(page, sectionId);
 
   const chooser = page.waitForEvent("filechooser");
   await menu(overlay, "Insert").click();
@@ -290,17 +296,11 @@ test("a stretch of a text box is formatted, downloaded as the section's file and
   freshService,
 }, testInfo) => {
   test.skip(!freshService.real, "needs the real service");
-  const { admin, bulletins, page } = await adminWithBulletins(
+  const { page, overlay, sectionId } = await openAnnouncementEditor(
     browser,
     freshService,
-  );
-  const { sectionId } = await withAnnouncement(
-    freshService,
-    admin,
-    bulletins[0].id,
     "Saturday lunch",
   );
-  const overlay = await openEditor(page, sectionId);
   const canvas = overlay.locator(".slide-editor__canvas");
   const toolbar = overlay.locator(".slide-editor__toolbar");
   const weightOf = (text: string) =>
