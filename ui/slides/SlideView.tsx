@@ -17,6 +17,7 @@ export type { SlideViewEntry } from './model';
 import { aspectRatio } from './elements';
 import { autoFitFactor } from './reader';
 import { overrideParagraphs, SlideParagraphs } from './SlideText';
+import { ShapeOutline } from './ShapeOutline';
 import { FLUSH_TEXT_EVENT, sendTextPending, TextEditor, type TextRange } from './TextEditor';
 import './slides.css';
 
@@ -55,6 +56,11 @@ interface Edit {
   readonly elementId: number;
   readonly startText: string;
   readonly caret?: { x: number; y: number };
+}
+
+/** A box's border: at least a pixel, else its width in points of the slide. */
+function lineWidth(layer: ShapeLayer, widthPt: number): string {
+  return layer.lineWidthPt ? `max(1px, ${((layer.lineWidthPt * 100) / widthPt).toFixed(4)}cqw)` : '1px';
 }
 
 function boxStyle(box: PercentBox, offset: number, z: number): CSSProperties {
@@ -192,10 +198,13 @@ export function SlideView(props: SlideViewProps) {
       wrapNone: layer.wrapNone,
     };
     const typeable = canType(layer);
+    const drawn = !!layer.outline;
     const style: CSSProperties = {
       ...boxStyle(boxOf(layer), offset, raised ? 4000 : z),
-      backgroundColor: layer.fill,
-      border: layer.line ? `1px solid ${layer.line}` : undefined,
+      backgroundColor: drawn ? undefined : layer.fill,
+      backgroundImage: drawn ? undefined : layer.gradient,
+      border: !drawn && layer.line ? `${lineWidth(layer, widthPt)} solid ${layer.line}` : undefined,
+      transform: layer.rotation ? `rotate(${layer.rotation}deg)` : undefined,
       padding: `${layer.paddingPct.top}% ${layer.paddingPct.right}% ${layer.paddingPct.bottom}% ${layer.paddingPct.left}%`,
       justifyContent: layer.valign === 'middle' ? 'center' : layer.valign === 'bottom' ? 'flex-end' : 'flex-start',
       overflow: layer.clipOverflow ? 'hidden' : undefined,
@@ -219,6 +228,8 @@ export function SlideView(props: SlideViewProps) {
           }
         }}
       >
+        <ShapeOutline layer={layer} widthPt={widthPt} />
+        {layer.outline?.line && <div className="slide-line-hit" />}
         {isEdited && edit ? (
           <TextEditor
             paragraphs={paragraphs}

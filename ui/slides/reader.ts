@@ -14,17 +14,9 @@ import {
   type ShapeLayer,
   type SlideSize,
 } from './model';
+import { readLook } from './shapeStyle';
 import { chainBox, readShapeText, readTextStyles, type ShapeContext } from './shapeReader';
-import {
-  colorMapTag,
-  colorOf,
-  gradientCss,
-  partChain,
-  readThemeColors,
-  readThemeFonts,
-  solidFillColor,
-  withColorMap,
-} from './theme';
+import { colorMapTag, colorOf, gradientCss, partChain, readThemeColors, readThemeFonts, withColorMap } from './theme';
 import { childElements, IDENTITY, groupTransform, type Transform } from './groups';
 
 interface ReadContext extends ShapeContext {
@@ -77,27 +69,27 @@ function percentBox(element: string, size: SlideSize, transform: Transform): Box
   };
 }
 
-function readShape(element: string, box: Box | undefined, context: ReadContext, transform: Transform) {
+function readShape(element: string, tag: string, box: Box | undefined, context: ReadContext) {
   const text = readShapeText(element, context);
   const ownBox = box ?? chainBox(text.chain.slice(1), (xml) => percentBox(xml, context.size, IDENTITY));
   if (!ownBox) return undefined;
-  const spPr = findElement(element, 'p:spPr')?.text ?? '';
-  const ln = findElement(spPr, 'a:ln');
-  const fill = solidFillColor(ln ? spPr.replace(ln.text, '') : spPr, context.theme);
-  const line = ln && !/<a:noFill(?=[\s/>])/.test(ln.text) ? solidFillColor(ln.text, context.theme) : undefined;
+  const { cx, cy } = context.size;
+  const look = readLook(element, tag, (ownBox.width * cx) / 100, (ownBox.height * cy) / 100, context.theme);
   const name = attr(/<p:cNvPr(?=[\s/>])[^>]*>/.exec(element)?.[0] ?? '', 'name') ?? '';
-  void transform;
   const { chain: _chain, ...body } = text;
   const layer: ShapeLayer = {
     kind: 'shape',
     elementId: elementId(element),
-    ...(fill && { fill }),
-    ...(line && { line }),
+    ...dropUndefined(look),
     ...ownBox,
     ...body,
     clipOverflow: name.startsWith('Birthday Name '),
   };
   return layer;
+}
+
+function dropUndefined<T extends object>(value: T): T {
+  return Object.fromEntries(Object.entries(value).filter(([, v]) => v !== undefined)) as T;
 }
 
 interface Walk {
@@ -119,12 +111,12 @@ function readElements(xml: string, context: ReadContext, walk: Walk, transform: 
     if (tag === 'p:pic') layer = box && readPicture(text, box, walk.owner, context.media);
     else if (tag === 'p:graphicFrame') layer = box && readTable(text, box);
     else if (/<p:txBody(?=[\s>])/.test(text)) {
-      const shape = readShape(text, box, context, transform);
+      const shape = readShape(text, tag, box, context);
       const indexed = !!box && !walk.inherited && tag === 'p:sp';
       layer = shape && indexed ? { ...shape, shapeIndex: walk.shapeIndex++ } : shape;
     } else {
-      const shape = box && readShape(text, box, context, transform);
-      if (shape && (shape.fill || shape.line)) layer = { ...shape, paragraphs: [] };
+      const shape = box && readShape(text, tag, box, context);
+      if (shape && (shape.fill || shape.line || shape.gradient)) layer = { ...shape, paragraphs: [] };
     }
     if (layer) layers.push(walk.inherited ? ({ ...layer, elementId: -1 } as Layer) : layer);
   }
