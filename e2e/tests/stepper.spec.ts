@@ -17,6 +17,12 @@ test('hiding the testimony week sends its mirror flag and shows it as hidden', a
   await signIn(page, admin);
   await openWorkspace(page);
   const hidden = bulletinWrite(page, 'PATCH', (body) => Array.isArray(body.hiddenSections));
+  // Every write of the bulletin, to check that one hide is one PATCH (the automatic save must
+  // not send the same change again once the direct write is answered).
+  const patches: unknown[] = [];
+  page.on('request', (r) => {
+    if (r.method() === 'PATCH' && /\/v1\/bulletins\/[^/?]+$/.test(r.url())) patches.push(r.postDataJSON());
+  });
   await stepperRow(page, 'testimony_week').click({ button: 'right' });
   await expect(page.getByTestId('section-menu')).toBeVisible();
   await shot(page, 'stepper-menu');
@@ -30,6 +36,8 @@ test('hiding the testimony week sends its mirror flag and shows it as hidden', a
     skipDepartmentReports: false,
   });
   await expect(stepperRow(page, 'testimony_week')).toHaveClass(/is-hidden/);
+  await page.waitForTimeout(3500); // longer than the automatic save's pause
+  expect(patches).toHaveLength(1);
 
   // Showing one family section brings the family time back with it.
   await sectionAction(page, 'family_time', 'Hide section');

@@ -480,6 +480,34 @@ describe('writes other than the automatic save', () => {
     expect(t.service.records.get(id)!.verseOfWeek).toBe('typed just before Save');
   });
 
+  it.each([
+    ['hiding a section', { hiddenSections: ['offering'] }],
+    ['a weekly-layout change', { weeklyMeetingVariant: 29 }],
+    ['clearing an email', { versePastorEmail: '' }],
+  ])('%s is written once: the direct write is not sent again by the automatic save', async (_, fields) => {
+    const t = setup();
+    await t.ws.open();
+    t.ws.setField('versePastorEmail', 'pastor@example.org');
+    await t.clock.advance(1800);
+    const before = t.patches().length;
+    const id = t.ws.getState().selectedId!;
+    t.ws.updateRecord({ ...t.ws.getState().record!, ...fields });
+    t.ws.acceptRecord(await t.ws.patch(fields));
+    await t.clock.advance(5000);
+    expect(t.patches().slice(before).map((c) => c.body)).toEqual([fields]);
+    expect(t.storage.data.get(DRAFT_PREFIX + id)).toContain('"dirty":false');
+  });
+
+  it('a direct write leaves an edit still waiting for the automatic save, which sends only that edit', async () => {
+    const t = setup();
+    await t.ws.open();
+    t.ws.setField('verseOfWeek', 'typed');
+    t.ws.updateRecord({ ...t.ws.getState().record!, hiddenSections: ['offering'] });
+    t.ws.acceptRecord(await t.ws.patch({ hiddenSections: ['offering'] }));
+    await t.clock.advance(5000);
+    expect(t.patches().map((c) => c.body)).toEqual([{ hiddenSections: ['offering'] }, { verseOfWeek: 'typed' }]);
+  });
+
   it('slides saved in another window replace the map, select the section and need no save', async () => {
     const t = setup();
     await t.ws.open();

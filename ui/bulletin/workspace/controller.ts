@@ -224,8 +224,7 @@ export class WorkspaceController {
     const droppedText = after.slideTextOverrides.length < before.slideTextOverrides.length;
     if (!this.deps.canManage() || (!droppedKey && !droppedText)) return;
     const { sectionPptxOverrides, slideTextOverrides } = after;
-    this.writes
-      .patch({ sectionPptxOverrides, slideTextOverrides })
+    this.patch({ sectionPptxOverrides, slideTextOverrides })
       .then((answer) => this.acceptRecord(answer))
       .catch(() => undefined); // like any failed direct write, the drop stays in memory until a reload
   }
@@ -340,7 +339,10 @@ export class WorkspaceController {
 
   /** A direct PATCH of the open record; the caller accepts the answer. */
   patch(fields: Partial<BulletinRecord>): Promise<unknown> {
-    return this.writes.patch(fields);
+    return this.writes.patch(fields).then((answer) => {
+      this.autosave.confirmWritten(this.normalise(answer), Object.keys(fields));
+      return answer;
+    });
   }
 
   putAnnouncements(
