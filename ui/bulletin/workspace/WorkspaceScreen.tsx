@@ -11,8 +11,9 @@ import { Stepper } from '../stepper';
 import { sectionLabel, shownSectionOf } from '../record';
 import { WorkspaceController } from './controller';
 import { browserWorkspaceDeps } from './browser';
-import { editingOf, saveRequestedSection } from './editing';
+import { editingOf } from './editing';
 import { listenForSectionSaved, listenForSectionSaveRequests } from './messages';
+import { saveRequestedSection, sectionSlidesSavedElsewhere } from './sectionSlides';
 import { SectionSlidesOverlay } from './SectionSlidesOverlay';
 import { useAddress } from './useAddress';
 import { useSharedStores } from './useSharedStores';
@@ -29,7 +30,7 @@ export function WorkspaceScreen() {
     const created = new WorkspaceController(browserWorkspaceDeps(() => canManage.current));
     setController(created);
     void created.open(new URLSearchParams(window.location.hash.split('?')[1] ?? '').get('id'));
-    const stop = window.opener ? () => undefined : listenForSectionSaved((m) => created.sectionSlidesSaved(m));
+    const stop = window.opener ? () => undefined : listenForSectionSaved(sectionSlidesSavedElsewhere(created));
     return () => {
       stop();
       created.dispose();

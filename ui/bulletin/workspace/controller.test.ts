@@ -494,7 +494,12 @@ describe('writes other than the automatic save', () => {
     t.ws.updateRecord({ ...t.ws.getState().record!, ...fields });
     t.ws.acceptRecord(await t.ws.patch(fields));
     await t.clock.advance(5000);
-    expect(t.patches().slice(before).map((c) => c.body)).toEqual([fields]);
+    expect(
+      t
+        .patches()
+        .slice(before)
+        .map((c) => c.body),
+    ).toEqual([fields]);
     expect(t.storage.data.get(DRAFT_PREFIX + id)).toContain('"dirty":false');
   });
 
