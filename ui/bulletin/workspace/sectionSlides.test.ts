@@ -30,18 +30,23 @@ async function setup() {
   service.add('2026-07-19', { activitySelection: 'outing' });
   await ws.open();
   let uploads = 0;
+  let failing = false;
   const assigned: [string, string | null][] = [];
   const base: SectionStoreBase = {
     upload: async () => `outing-v${++uploads + 1}`,
-    patch: async (id, fields) => normaliseRecordOnLoad(await service.patch(id, fields as Record<string, unknown>)),
+    patch: async (id, fields) => {
+      if (failing) throw new ApiError(''); // a failure without a code of its own
+      return normaliseRecordOnLoad(await service.patch(id, fields as Record<string, unknown>));
+    },
     assignOptionTemplate: async (key, blobId) => void assigned.push([key, blobId]),
   };
   const announced = vi.fn();
   const options = { base, themes, announce: announced };
-  return { ws, service, themes, base, assigned, announced, options, writes: sectionSlideWrites(ws, t, options) };
+  const fail = () => void (failing = true);
+  return { ws, service, themes, fail, assigned, announced, options, writes: sectionSlideWrites(ws, t, options) };
 }
 
-const pptx = () => fixture('pptxgenjs').bytes;
+const pptx = () => new Uint8Array(fixture('pptxgenjs').bytes);
 
 describe('section slides of an activity', () => {
   it('an edit saved in the panel stays: the window takes up the new template, and the next edit starts from it', async () => {
@@ -96,7 +101,7 @@ describe('the stepper menu and editors', () => {
     ['restore', 'restore_template_failed', (e: ReturnType<typeof editing>) => e.restoreSectionSlides!('offering')],
   ])('a failed %s reports %s', async (_, code, act) => {
     const s = await setup();
-    s.base.patch = async () => Promise.reject(new ApiError(''));
+    s.fail();
     await expect(act(editing(s))).rejects.toBeInstanceOf(ApiError);
     expect(s.ws.getState().errorLine).toBe(`text of ${code}`);
   });
