@@ -2,6 +2,7 @@
 // three regions (sections, editor, preview). In the compact layout only the sections or
 // the preview show, chosen by the address parameter `mview`.
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { messageForError } from '../../api';
 import { useFrame, useSession } from '../../frame';
 import { DoxologyPlayer, doxologyVideoId, useWorshipProjectionParts } from '../../worship';
 import { type MessageKey, useTranslate } from '../../i18n';
@@ -14,6 +15,7 @@ import { browserWorkspaceDeps } from './browser';
 import { editingOf } from './editing';
 import { listenForSectionSaved, listenForSectionSaveRequests } from './messages';
 import { saveRequestedSection, sectionSlidesSavedElsewhere } from './sectionSlides';
+import { NoBulletinAccess } from './NoBulletinAccess';
 import { SectionSlidesOverlay } from './SectionSlidesOverlay';
 import { useAddress } from './useAddress';
 import { useSharedStores } from './useSharedStores';
@@ -21,6 +23,11 @@ import { WorkspaceActions } from './WorkspaceActions';
 import './workspace.css';
 
 export function WorkspaceScreen() {
+  const { permissions } = useSession();
+  return permissions.canViewBulletin ? <OpenWorkspace /> : <NoBulletinAccess />;
+}
+
+function OpenWorkspace() {
   const { permissions } = useSession();
   const canManage = useRef(permissions.canManageBulletin);
   canManage.current = permissions.canManageBulletin;
@@ -188,7 +195,7 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
 
       {state.errorLine && (
         <p className="workspace__error error-text" role="alert">
-          {state.errorLine}
+          {messageForError(state.errorLine, (key) => t(key as MessageKey))}
         </p>
       )}
       {state.successLine && (
