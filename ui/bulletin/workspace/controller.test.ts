@@ -403,6 +403,24 @@ describe('live updates', () => {
 });
 
 describe('section selection', () => {
+  it('switching weeks starts the other week at its cover: selection, preview, slide and deck', async () => {
+    const t = setup();
+    t.service.add('2026-07-19');
+    const other = t.service.add('2026-07-26');
+    await t.ws.open();
+    t.ws.selectSection('offering');
+    t.ws.setCurrentSlide(12);
+    t.ws.setDeckMetadata({ slideCount: 30 } as never);
+    await t.ws.selectBulletin(other.id);
+    expect(t.ws.getState()).toMatchObject({
+      selectedSection: 'cover',
+      previewSection: 'cover',
+      stepIndex: 0,
+      currentSlide: 1,
+      deckMetadata: null,
+    });
+  });
+
   it('keeps the preview from snapping back for 600 ms after a choice', async () => {
     const t = setup();
     await t.ws.open();

@@ -189,10 +189,23 @@ export class WorkspaceController {
     );
     // Only what differs from the service's record now is sent.
     this.autosave.takeUp(record, dirty, autoSavedFields(loaded));
+    const sameBulletin = this.state.record?.id === record.id;
     this.update({
       record,
       announcementList: listedAnnouncements(record.announcements),
-      selectedSection: this.state.record?.id === record.id ? this.state.selectedSection : 'cover',
+      // Another week starts at its cover: a section, slide or deck of the previous week would
+      // name something this one may not have.
+      ...(sameBulletin
+        ? {}
+        : {
+            selectedSection: 'cover',
+            previewSection: 'cover',
+            stepIndex: 0,
+            currentSlide: 1,
+            slideRequest: null,
+            deckMetadata: null,
+            scrollRequest: this.state.scrollRequest + 1,
+          }),
     });
     // A dirty draft is sent again: the service has not seen these edits yet.
     this.autosave.changed(record);
