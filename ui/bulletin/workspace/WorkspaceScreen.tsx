@@ -247,6 +247,7 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
                 requestedSlide={state.slideRequest}
                 busySection={state.busySection}
                 playlistRefresh={state.playlistRefresh}
+                refreshRequest={state.previewRefresh}
                 narrow={compact}
                 worshipPlay={projection.playButton}
                 doxologyPlayer={() => <DoxologyPlayer videoId={doxologyId} />}

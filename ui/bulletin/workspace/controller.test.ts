@@ -403,6 +403,18 @@ describe('live updates', () => {
 });
 
 describe('section selection', () => {
+  it('a preview refresh asked for after an upload comes after its delay and lands on the section', async () => {
+    const t = setup();
+    await t.ws.open();
+    t.ws.selectSection('message');
+    const { scrollRequest } = t.ws.getState();
+    t.ws.refreshPreview(280);
+    await t.clock.advance(279);
+    expect(t.ws.getState().previewRefresh).toBe(0);
+    await t.clock.advance(1);
+    expect(t.ws.getState()).toMatchObject({ previewRefresh: 1, scrollRequest: scrollRequest + 1 });
+  });
+
   it('switching weeks starts the other week at its cover: selection, preview, slide and deck', async () => {
     const t = setup();
     t.service.add('2026-07-19');

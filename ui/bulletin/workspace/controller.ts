@@ -421,6 +421,18 @@ export class WorkspaceController {
     return this.live?.isPolling ?? false;
   }
 
+  /**
+   * A stored file behind the deck changed without a change of the composing fields (an uploaded
+   * attachment, new lyrics): after `delayMs` the preview builds again and lands on the selected
+   * section.
+   */
+  refreshPreview(delayMs = 0): void {
+    this.deps.clock.setTimeout(() => {
+      if (this.disposed) return;
+      this.update({ previewRefresh: this.state.previewRefresh + 1, scrollRequest: this.state.scrollRequest + 1 });
+    }, delayMs);
+  }
+
   /** The worship playlist changed here: whatever shows it reads it again. */
   playlistChanged(): void {
     this.update({ playlistRefresh: this.state.playlistRefresh + 1 });

@@ -49,8 +49,7 @@ export function editingOf(
     showError: (text) => controller.showError(text),
     clearError: () => controller.showError(null),
     showSuccess: (key: MessageKey) => controller.setSuccess(key),
-    // The deck preview arrives with its own part; until then there is nothing to refresh.
-    refreshPreview: () => undefined,
+    refreshPreview: (delayMs) => controller.refreshPreview(delayMs),
     scrollPreviewToSlide: (slide) => controller.setCurrentSlide(slide),
     openRecordForDate: (date) => controller.openRecordForDate(date),
     playlistRefresh: state.playlistRefresh,
