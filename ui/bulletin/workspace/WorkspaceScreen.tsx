@@ -7,7 +7,7 @@ import { useFrame, useSession } from '../../frame';
 import { DoxologyPlayer, doxologyVideoId, useWorshipProjectionParts } from '../../worship';
 import { type MessageKey, useTranslate } from '../../i18n';
 import { SectionEditor } from '../editors';
-import { DeckPreview, RevealButton, type DeckMetadata } from '../preview';
+import { DeckPreview, RevealButton, type DeckMetadata, type ShownDeck } from '../preview';
 import { Stepper } from '../stepper';
 import { sectionLabel, shownSectionOf } from '../record';
 import { WorkspaceController } from './controller';
@@ -164,6 +164,7 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
       onSectionVisible: (id: string) => controller.previewScrolledTo(id),
       onSlideChange: (slide: number) => controller.setCurrentSlide(slide),
       onDeckMetadata: (meta: DeckMetadata) => controller.setDeckMetadata(meta),
+      onDeckShown: (deck: ShownDeck) => controller.setShownDeck(deck),
     }),
     [controller],
   );

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { ApiError } from '../../api';
+import { compositionFingerprint } from '../../presentation';
 import { DRAFT_PREFIX } from './drafts';
 import { WorkspaceController } from './controller';
 import { FakeClock, FakeService, FakeStream, FakeVisibility, memoryStore } from './testing';
@@ -403,6 +404,18 @@ describe('live updates', () => {
 });
 
 describe('section selection', () => {
+  it("Present reuses the preview's deck while the record composes the same, not after a composing change", async () => {
+    const t = setup();
+    await t.ws.open();
+    const bytes = new Uint8Array([1, 2, 3]);
+    t.ws.setShownDeck({ fingerprint: compositionFingerprint(t.ws.getState().record!), bytes });
+    t.ws.setField('versePastorEmail', 'pastor@example.org');
+    await t.clock.advance(1800); // the automatic save's answer brings a new updatedAt
+    expect(t.ws.shownDeckFor(t.ws.getState().record!)).toBe(bytes);
+    t.ws.setField('verseOfWeek', 'John 3:16');
+    expect(t.ws.shownDeckFor(t.ws.getState().record!)).toBeNull();
+  });
+
   it('a preview refresh asked for after an upload comes after its delay and lands on the section', async () => {
     const t = setup();
     await t.ws.open();

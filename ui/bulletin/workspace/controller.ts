@@ -18,7 +18,8 @@ import {
   setField,
   withAnnouncementEdits,
 } from '../record';
-import type { DeckMetadata } from '../preview';
+import { compositionFingerprint } from '../../presentation';
+import type { DeckMetadata, ShownDeck } from '../preview';
 import { AutoSaver } from './autosave';
 import type { Clock } from './clock';
 import { DraftStore, type KeyValueStore, mergeDraft } from './drafts';
@@ -60,6 +61,7 @@ export class WorkspaceController {
   /** The open record's announcements as the service last answered them. */
   private confirmedAnnouncements: AnnouncementItem[] = [];
   private loadGeneration = 0;
+  private shownDeck: ShownDeck | null = null;
   private disposed = false;
 
   constructor(private readonly deps: WorkspaceDeps) {
@@ -532,6 +534,17 @@ export class WorkspaceController {
 
   setDeckMetadata(deckMetadata: DeckMetadata): void {
     this.update({ deckMetadata });
+  }
+
+  /** The preview shows this deck (kept out of the rendered state: nothing draws its bytes). */
+  setShownDeck(deck: ShownDeck): void {
+    this.shownDeck = deck;
+  }
+
+  /** The preview's deck when it was built from this record's composing fields, else null. */
+  shownDeckFor(record: BulletinRecord): Uint8Array | null {
+    const deck = this.shownDeck;
+    return deck && deck.fingerprint === compositionFingerprint(record) ? deck.bytes : null;
   }
 
   setSuccess(key: string | null): void {
