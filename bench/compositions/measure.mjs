@@ -10,7 +10,9 @@ const server = await createServer({
   optimizeDeps: { noDiscovery: true, include: [] },
 });
 try {
-  const workload = await server.ssrLoadModule("/bench/compositions/workload.ts");
+  const workload = await server.ssrLoadModule(
+    "/bench/compositions/workload.ts",
+  );
   const f = await workload.measure();
   console.log(
     `a minute of typing in the cover editor (${f.keystrokes} keystrokes, ${f.saves} automatic saves): ` +

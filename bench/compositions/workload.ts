@@ -32,13 +32,26 @@ export async function measure() {
     const record = ws.getState().record;
     if (!record) return;
     const fingerprint = compositionFingerprint(record);
-    if (fingerprint !== now) (now = fingerprint), compositions++;
+    if (fingerprint !== now) ((now = fingerprint), compositions++);
     const old = `${fingerprint}|${record.updatedAt ?? ""}`;
-    if (old !== before) (before = old), withStamp++;
+    if (old !== before) ((before = old), withStamp++);
   });
   const start = clock.now();
   let keystrokes = 0;
-  const times = ["1", "10", "10:", "10:3", "10:30", "10:3", "10:", "11:", "11:1", "11:15", "11:1", "11:"];
+  const times = [
+    "1",
+    "10",
+    "10:",
+    "10:3",
+    "10:30",
+    "10:3",
+    "10:",
+    "11:",
+    "11:1",
+    "11:15",
+    "11:1",
+    "11:",
+  ];
   while (clock.now() - start < 60_000) {
     for (let i = 0; i < 11; i++) {
       ws.setField("serviceTime", times[keystrokes % times.length]);
@@ -48,5 +61,10 @@ export async function measure() {
     await clock.advance(3000);
   }
   ws.dispose();
-  return { keystrokes, saves: service.count("patch"), compositions, before: withStamp };
+  return {
+    keystrokes,
+    saves: service.count("patch"),
+    compositions,
+    before: withStamp,
+  };
 }
