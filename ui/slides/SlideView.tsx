@@ -144,7 +144,8 @@ export function SlideView(props: SlideViewProps) {
   };
 
   const pressElement = (layer: Positioned, event: ReactPointerEvent) => {
-    if (!canArrange) return;
+    // Drawings of the layout and master (negative ids) belong to no slide element.
+    if (!canArrange || layer.elementId < 0) return;
     if (edit && edit.elementId !== layer.elementId) window.dispatchEvent(new Event(FLUSH_TEXT_EVENT));
     props.onSelectElement?.(layer.elementId);
     // A box that takes typing moves only by its frame.

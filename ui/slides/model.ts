@@ -60,6 +60,21 @@ export interface Run {
   readonly italic: boolean;
   readonly fontSizePt?: number;
   readonly fontFamily?: string;
+  readonly underline?: boolean;
+  readonly strike?: boolean;
+  /** Superscript (positive) or subscript (negative), percent of the font size. */
+  readonly baseline?: number;
+  readonly caps?: 'all' | 'small';
+  /** Extra space between characters, points. */
+  readonly spacingPt?: number;
+}
+
+/** A bullet or automatic number before a paragraph. */
+export interface Bullet {
+  readonly text: string;
+  readonly color: string;
+  readonly sizePt: number;
+  readonly fontFamily?: string;
 }
 
 export type Align = 'left' | 'center' | 'right';
@@ -72,6 +87,11 @@ export interface Paragraph {
   readonly spaceAfterPt: number;
   readonly spacer?: boolean;
   readonly spacerHeightPt?: number;
+  readonly bullet?: Bullet;
+  /** Left margin of the paragraph's lines, points. */
+  readonly marginLeftPt?: number;
+  /** First line relative to the margin, points; negative hangs the bullet. */
+  readonly indentPt?: number;
 }
 
 export interface Padding {
