@@ -176,6 +176,26 @@ export function SlideView(props: SlideViewProps) {
   const drawLayer = (layer: Layer, index: number) => {
     if (layer.kind === 'background') return null;
     const z = index + 1;
+    if (layer.kind === 'standIn') {
+      const label = t(
+        layer.what === 'chart'
+          ? 'slides.frameChart'
+          : layer.what === 'diagram'
+            ? 'slides.frameDiagram'
+            : 'slides.frameObject',
+      );
+      return (
+        <div
+          key={index}
+          className="slide-layer slide-stand-in"
+          style={boxStyle(boxOf(layer), offset, z)}
+          onPointerDown={(event) => pressElement(layer, event)}
+        >
+          <span>{layer.title ?? label}</span>
+          {layer.title && <span className="slide-stand-in-kind">{label}</span>}
+        </div>
+      );
+    }
     if (layer.kind === 'image' || layer.kind === 'table') {
       return (
         <div

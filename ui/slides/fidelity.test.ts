@@ -1,9 +1,9 @@
 import { existsSync, readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
-import { OpenPackage } from '../presentation';
+import { OpenPackage, setImageHandles } from '../presentation';
 import type { Layer, ShapeLayer } from './model';
 import { readSlideModel } from './reader';
-import { layout, master, NS, pkgOf, sld, SLIDE, sp, theme } from './testing';
+import { layout, master, NS, pkgOf, PNG_1PX, sld, SLIDE, sp, theme } from './testing';
 
 const shapes = (layers: readonly Layer[]) => layers.filter((l): l is ShapeLayer => l.kind === 'shape');
 const p = (runs: string, pPr = '') => `<a:p>${pPr}${runs}</a:p>`;
@@ -244,5 +244,55 @@ describe('shapes', () => {
       ) +
       '</p:grpSp>';
     expect(only(group)).toMatchObject({ left: 15, top: 5, width: 5, height: 5 });
+  });
+});
+
+describe('what is not drawn natively', () => {
+  const frame = (data: string) =>
+    '<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="6" name="Chart"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>' +
+    '<p:xfrm><a:off x="914400" y="514350"/><a:ext cx="4572000" cy="2571750"/></p:xfrm>' +
+    `<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart">${data}</a:graphicData></a:graphic></p:graphicFrame>`;
+  const chartRels = [['rId5', 'chart', '../charts/chart1.xml']] as const;
+  const chart = (title: string) =>
+    `<c:chartSpace xmlns:c="c" xmlns:a="a"><c:chart><c:title><c:tx><c:rich><a:p><a:r><a:t>${title}</a:t></a:r></a:p></c:rich></c:tx></c:title></c:chart></c:chartSpace>`;
+
+  it('draws the picture a chart frame falls back on', () => {
+    const fallbackPicture =
+      '<p:pic><p:nvPicPr><p:cNvPr id="6" name="Chart"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed="rId2"/><a:stretch/></p:blipFill>' +
+      '<p:spPr><a:xfrm><a:off x="914400" y="514350"/><a:ext cx="4572000" cy="2571750"/></a:xfrm></p:spPr></p:pic>';
+    const slide = sld(
+      '<mc:AlternateContent xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006">' +
+        `<mc:Choice Requires="cx1">${frame('<cx:chart xmlns:cx="cx" r:id="rId5"/>')}</mc:Choice>` +
+        `<mc:Fallback>${fallbackPicture}</mc:Fallback></mc:AlternateContent>`,
+    );
+    const previous = setImageHandles({ create: () => 'blob:chart', revoke: () => undefined });
+    const layers = readSlideModel(
+      pkgOf({ slide, slideRels: [['rId2', 'image', '../media/image1.png']], media: { 'image1.png': PNG_1PX } }),
+      SLIDE,
+    ).layers;
+    setImageHandles(previous);
+    expect(layers).toEqual([
+      expect.objectContaining({ kind: 'image', url: 'blob:chart', elementId: 6, left: 10, width: 50 }),
+    ]);
+  });
+
+  it('draws a chart without a picture as a labelled box with its title', () => {
+    const slide = sld(frame('<c:chart xmlns:c="c" r:id="rId5"/>'));
+    const layers = readSlideModel(
+      pkgOf({ slide, slideRels: chartRels, parts: { 'ppt/charts/chart1.xml': chart('Offerings 2026') } }),
+      SLIDE,
+    ).layers;
+    expect(layers).toEqual([
+      expect.objectContaining({ kind: 'standIn', what: 'chart', title: 'Offerings 2026', elementId: 6 }),
+    ]);
+  });
+
+  it.skipIf(!existsSync(DECKS))("draws a diagram's own drawing with its text", () => {
+    const layers = shapes(
+      readSlideModel(deck('ShapeCrawler.DevTests_Assets_autoshapes_autoshape-case001.pptx'), SLIDE).layers,
+    );
+    const diagram = layers.filter((l) => l.elementId === -1 && l.paragraphs.length);
+    expect(diagram.length).toBeGreaterThan(1);
+    expect(diagram.every((l) => l.left >= 0 && l.left < 100)).toBe(true);
   });
 });

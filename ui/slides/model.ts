@@ -141,7 +141,16 @@ export interface ShapeLayer extends Box {
   readonly clipOverflow: boolean;
 }
 
-export type Layer = BackgroundLayer | ImageLayer | TableLayer | ShapeLayer;
+/** What the slide holds but cannot draw itself (a chart without a picture, an embedded object): a quiet labelled box. */
+export interface StandInLayer extends Box {
+  readonly kind: 'standIn';
+  readonly elementId: number;
+  readonly what: 'chart' | 'diagram' | 'object';
+  /** The title the file gives it, if any. */
+  readonly title?: string;
+}
+
+export type Layer = BackgroundLayer | ImageLayer | TableLayer | ShapeLayer | StandInLayer;
 
 export interface RenderModel {
   readonly layers: readonly Layer[];

@@ -4,7 +4,7 @@
 // make one layer disappear; any other failure gives an empty model.
 import { attr, findElement, imageHandles, listSlides, PRESENTATION_PART, type OpenPackage } from '../presentation';
 import { readBox, readerSlideSize } from './elements';
-import { MediaOpener, elementId, readPicture, readTable } from './frames';
+import { frameContent, MediaOpener, elementId, readPicture, readTable } from './frames';
 import {
   EMPTY_MODEL,
   type BackgroundLayer,
@@ -109,8 +109,33 @@ function readElements(xml: string, context: ReadContext, walk: Walk, transform: 
     const box = percentBox(text, context.size, transform);
     let layer: Layer | undefined;
     if (tag === 'p:pic') layer = box && readPicture(text, box, walk.owner, context.media);
-    else if (tag === 'p:graphicFrame') layer = box && readTable(text, box);
-    else if (/<p:txBody(?=[\s>])/.test(text)) {
+    else if (tag === 'p:graphicFrame' && box) {
+      const content = frameContent(context.pkg, walk.owner, text);
+      if (content.kind === 'table') layer = readTable(text, box);
+      else if (content.kind === 'picture') layer = readPicture(text, box, walk.owner, context.media);
+      else if (content.kind === 'standIn')
+        layer = {
+          kind: 'standIn',
+          elementId: elementId(text),
+          what: content.what,
+          ...box,
+          ...(content.title && { title: content.title }),
+        };
+      else {
+        // A diagram's shapes are placed in the frame; they are drawn, not edited, here.
+        const frame = readBox(findElement(text, 'p:xfrm')?.text ?? '');
+        const moved = frame
+          ? { ...transform, dx: transform.dx + frame.x * transform.sx, dy: transform.dy + frame.y * transform.sy }
+          : transform;
+        readElements(
+          findElement(content.tree, 'p:spTree')?.text ?? '',
+          context,
+          { owner: content.part, inherited: true, shapeIndex: 0 },
+          moved,
+          layers,
+        );
+      }
+    } else if (/<p:txBody(?=[\s>])/.test(text)) {
       const shape = readShape(text, tag, box, context);
       const indexed = !!box && !walk.inherited && tag === 'p:sp';
       layer = shape && indexed ? { ...shape, shapeIndex: walk.shapeIndex++ } : shape;
