@@ -207,6 +207,9 @@ export function restoreRecordShape(raw: unknown): BulletinRecord {
     weeklyMeetingTemplates: meetingTemplates(r.weeklyMeetingTemplates),
     weeklyMeetingTemplateId: textOrNull(r.weeklyMeetingTemplateId),
     hiddenSections: effectiveHiddenSections(r),
+    rosterCorrections: (ROSTER_FIELDS as readonly string[]).filter(
+      (field) => Array.isArray(r.rosterCorrections) && r.rosterCorrections.includes(field),
+    ) as RosterField[],
     skipTestimonyWeek: false,
     skipDepartmentReports: false,
     familySectionOrder: (Array.isArray(r.familySectionOrder) ? r.familySectionOrder : []).filter(
@@ -247,17 +250,27 @@ export function dropRosterOverrides(record: BulletinRecord): void {
   record.slideTextOverrides = record.slideTextOverrides.filter((o) => o.slide !== 32 && o.slide !== 34);
 }
 
-/** Writes the rotation's values into the record; true when a roster field really changed. */
+/**
+ * Writes the rotation's values into the record, except into fields corrected by hand; true when
+ * a roster field really changed.
+ */
 export function applyRoster(record: BulletinRecord, values: RosterValues | null): boolean {
   if (!values) return false;
   let changed = false;
   for (const field of ROSTER_FIELDS) {
+    if (record.rosterCorrections?.includes(field)) continue;
     const value = values[field];
     if (value === undefined || (field !== 'serviceRosterTodayDate' && blank(value))) continue;
     if (comparable(value) !== comparable(record[field])) changed = true;
     record[field] = value;
   }
   return changed;
+}
+
+/** The roster fields whose value the schedule gives (those not corrected by hand). */
+export function scheduledRosterFields(record: BulletinRecord, values: RosterValues | null): RosterField[] {
+  if (!values) return [];
+  return ROSTER_FIELDS.filter((field) => !record.rosterCorrections.includes(field) && !blank(values[field] ?? ''));
 }
 
 function rosterValue(values: RosterValues | null, field: RosterField): string {
