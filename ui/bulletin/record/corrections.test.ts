@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { normaliseRecordOnLoad, scheduledRosterFields } from './normalise';
+import { normaliseRecordOnLoad } from './normalise';
+import { scheduledRosterFields } from './rosterApply';
 import { setField } from './setField';
 import type { RecordStores, RosterValues } from './stores';
 

@@ -2,7 +2,7 @@
 // the change makes stale: a replacement presentation or slide text edits made for the old
 // value would otherwise silently show outdated content in the deck.
 import { type BulletinRecord, FIELD_SECTIONS, type FieldName, ROSTER_FIELDS, type RosterField } from './fields';
-import { dropRosterOverrides, applyRoster } from './normalise';
+import { dropRosterOverrides, applyRoster } from './rosterApply';
 import type { RecordStores } from './stores';
 import { withThemeBlobs } from './themeBlobs';
 import { offeringTotal } from './values';
