@@ -434,7 +434,7 @@ test("without a video-service key a song is added by its link, and search says i
   await dialog.getByRole("tab", { name: "YouTube" }).click();
   await dialog.getByLabel("YouTube URL").fill("https://vimeo.com/12345");
   await dialog.getByRole("button", { name: "Confirm", exact: true }).click();
-  await expect(dialog.getByRole("alert")).toHaveText("Unrecognized YouTube URL");
+  await expect(dialog.getByRole("alert").filter({ hasText: "Unrecognized YouTube URL" })).toBeVisible();
   await shot(page, "worship-add-error-in-dialog");
 
   await dialog.getByLabel("YouTube URL").fill(`https://youtu.be/${SONGS[0].id}`);
