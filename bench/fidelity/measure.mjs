@@ -167,3 +167,25 @@ try {
 } finally {
   await server.close();
 }
+
+// Pictures: every slide drawn by us and by the office suite, compared (PICTURES=0 leaves this out).
+if (process.env.PICTURES !== "0") {
+  const { comparePictures } = await import("./pictures.mjs");
+  const { results, sideBySide } = await comparePictures({
+    decks,
+    decksDir,
+    pdfOf,
+    out,
+  });
+  const values = results.map((r) => r.ssim).sort((a, b) => a - b);
+  const median = values[Math.floor(values.length / 2)] ?? 0;
+  console.log(
+    `visual agreement (SSIM, 240 px greyscale) over ${values.length} slides: median ${median.toFixed(3)}, ` +
+      `${values.filter((v) => v < 0.9).length} slides under 0.90`,
+  );
+  console.log(
+    `worst slides side by side (ours left, office suite right) in ${sideBySide}:`,
+  );
+  for (const r of results.slice(0, 15))
+    console.log(`  ${r.ssim.toFixed(3)}  ${r.deck} slide ${r.slide}`);
+}

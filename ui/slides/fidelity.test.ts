@@ -1,9 +1,9 @@
 import { existsSync, readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
-import { OpenPackage } from '../presentation';
+import { OpenPackage, setImageHandles } from '../presentation';
 import type { Layer, ShapeLayer } from './model';
 import { readSlideModel } from './reader';
-import { layout, master, NS, pkgOf, sld, SLIDE, sp, theme } from './testing';
+import { layout, master, NS, pkgOf, PNG_1PX, sld, SLIDE, sp, theme } from './testing';
 
 const shapes = (layers: readonly Layer[]) => layers.filter((l): l is ShapeLayer => l.kind === 'shape');
 const p = (runs: string, pPr = '') => `<a:p>${pPr}${runs}</a:p>`;
@@ -173,5 +173,126 @@ describe.skipIf(!existsSync(DECKS))('real office decks', () => {
     expect(title.left).toBeCloseTo(12.5, 1);
     expect(title.paragraphs[0]).toMatchObject({ align: 'center' });
     expect(title.paragraphs[0].runs[0].fontSizePt).toBe(60);
+  });
+});
+
+describe('shapes', () => {
+  const spPr = (
+    inner: string,
+    xfrm = '<a:xfrm><a:off x="914400" y="514350"/><a:ext cx="1270000" cy="635000"/></a:xfrm>',
+  ) => `<p:spPr>${xfrm}${inner}</p:spPr>`;
+  const shape = (inner: string, style = '') =>
+    `<p:sp><p:nvSpPr><p:cNvPr id="4" name="s"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>${spPr(inner)}${style}</p:sp>`;
+  const only = (tree: string) => shapes(model(tree).layers).filter((s) => s.elementId === 4)[0];
+
+  it('draws an ellipse as an ellipse path in its own points, with the theme style fill', () => {
+    const style =
+      '<p:style><a:lnRef idx="2"><a:schemeClr val="accent1"><a:shade val="50000"/></a:schemeClr></a:lnRef>' +
+      '<a:fillRef idx="1"><a:schemeClr val="accent1"/></a:fillRef><a:effectRef idx="0"><a:schemeClr val="accent1"/></a:effectRef>' +
+      '<a:fontRef idx="minor"><a:schemeClr val="lt1"/></a:fontRef></p:style>';
+    const layer = only(shape('<a:prstGeom prst="ellipse"><a:avLst/></a:prstGeom>', style));
+    expect(layer.outline).toEqual({ size: { w: 100, h: 50 }, path: 'M0 25 A50 25 0 1 0 100 25 A50 25 0 1 0 0 25 Z' });
+    expect(layer).toMatchObject({ fill: '#4472C4', line: '#223962', lineWidthPt: 1 });
+  });
+
+  it('gives a connector its stroke, dash and arrowheads', () => {
+    const cxn =
+      '<p:cxnSp><p:nvCxnSpPr><p:cNvPr id="4" name="c"/><p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr>' +
+      spPr(
+        '<a:prstGeom prst="straightConnector1"><a:avLst/></a:prstGeom><a:ln w="25400"><a:solidFill><a:srgbClr val="FF0000"/></a:solidFill>' +
+          '<a:prstDash val="dash"/><a:headEnd type="oval"/><a:tailEnd type="triangle"/></a:ln>',
+        '<a:xfrm flipV="1"><a:off x="0" y="0"/><a:ext cx="1270000" cy="0"/></a:xfrm>',
+      ) +
+      '</p:cxnSp>';
+    const layer = only(cxn);
+    expect(layer).toMatchObject({
+      line: '#FF0000',
+      lineWidthPt: 2,
+      dash: [4, 3],
+      headEnd: 'oval',
+      tailEnd: 'triangle',
+      height: 0,
+    });
+    expect(layer.outline?.line).toEqual({ x1: 0, y1: 100, x2: 100, y2: 0 });
+    expect(layer.fill).toBeUndefined();
+  });
+
+  it('reads rotation, adjust values and custom geometry', () => {
+    const rotated = only(
+      shape(
+        '<a:prstGeom prst="roundRect"><a:avLst><a:gd name="adj" fmla="val 50000"/></a:avLst></a:prstGeom><a:solidFill><a:srgbClr val="00FF00"/></a:solidFill>',
+      ).replace('<a:xfrm>', '<a:xfrm rot="5400000">'),
+    );
+    expect(rotated.rotation).toBe(90);
+    expect(rotated.outline?.path).toMatch(/^M25 0 H75 Q100 0 100 25/);
+    const custom = only(
+      shape(
+        '<a:custGeom><a:pathLst><a:path w="10" h="10"><a:moveTo><a:pt x="0" y="0"/></a:moveTo><a:lnTo><a:pt x="10" y="10"/></a:lnTo><a:close/></a:path></a:pathLst></a:custGeom>' +
+          '<a:solidFill><a:srgbClr val="00FF00"/></a:solidFill>',
+      ),
+    );
+    expect(custom.outline?.path).toBe('M0 0 L100 50 Z');
+  });
+
+  it('places group members through the group scale', () => {
+    const group =
+      '<p:grpSp><p:nvGrpSpPr><p:cNvPr id="3" name="g"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr><a:xfrm>' +
+      '<a:off x="914400" y="0"/><a:ext cx="914400" cy="514350"/><a:chOff x="0" y="0"/><a:chExt cx="1828800" cy="1028700"/></a:xfrm></p:grpSpPr>' +
+      shape('<a:solidFill><a:srgbClr val="00FF00"/></a:solidFill>').replace(
+        /<a:xfrm>[\s\S]*?<\/a:xfrm>/,
+        '<a:xfrm><a:off x="914400" y="514350"/><a:ext cx="914400" cy="514350"/></a:xfrm>',
+      ) +
+      '</p:grpSp>';
+    expect(only(group)).toMatchObject({ left: 15, top: 5, width: 5, height: 5 });
+  });
+});
+
+describe('what is not drawn natively', () => {
+  const frame = (data: string) =>
+    '<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="6" name="Chart"/><p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>' +
+    '<p:xfrm><a:off x="914400" y="514350"/><a:ext cx="4572000" cy="2571750"/></p:xfrm>' +
+    `<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart">${data}</a:graphicData></a:graphic></p:graphicFrame>`;
+  const chartRels = [['rId5', 'chart', '../charts/chart1.xml']] as const;
+  const chart = (title: string) =>
+    `<c:chartSpace xmlns:c="c" xmlns:a="a"><c:chart><c:title><c:tx><c:rich><a:p><a:r><a:t>${title}</a:t></a:r></a:p></c:rich></c:tx></c:title></c:chart></c:chartSpace>`;
+
+  it('draws the picture a chart frame falls back on', () => {
+    const fallbackPicture =
+      '<p:pic><p:nvPicPr><p:cNvPr id="6" name="Chart"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed="rId2"/><a:stretch/></p:blipFill>' +
+      '<p:spPr><a:xfrm><a:off x="914400" y="514350"/><a:ext cx="4572000" cy="2571750"/></a:xfrm></p:spPr></p:pic>';
+    const slide = sld(
+      '<mc:AlternateContent xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006">' +
+        `<mc:Choice Requires="cx1">${frame('<cx:chart xmlns:cx="cx" r:id="rId5"/>')}</mc:Choice>` +
+        `<mc:Fallback>${fallbackPicture}</mc:Fallback></mc:AlternateContent>`,
+    );
+    const previous = setImageHandles({ create: () => 'blob:chart', revoke: () => undefined });
+    const layers = readSlideModel(
+      pkgOf({ slide, slideRels: [['rId2', 'image', '../media/image1.png']], media: { 'image1.png': PNG_1PX } }),
+      SLIDE,
+    ).layers;
+    setImageHandles(previous);
+    expect(layers).toEqual([
+      expect.objectContaining({ kind: 'image', url: 'blob:chart', elementId: 6, left: 10, width: 50 }),
+    ]);
+  });
+
+  it('draws a chart without a picture as a labelled box with its title', () => {
+    const slide = sld(frame('<c:chart xmlns:c="c" r:id="rId5"/>'));
+    const layers = readSlideModel(
+      pkgOf({ slide, slideRels: chartRels, parts: { 'ppt/charts/chart1.xml': chart('Offerings 2026') } }),
+      SLIDE,
+    ).layers;
+    expect(layers).toEqual([
+      expect.objectContaining({ kind: 'standIn', what: 'chart', title: 'Offerings 2026', elementId: 6 }),
+    ]);
+  });
+
+  it.skipIf(!existsSync(DECKS))("draws a diagram's own drawing with its text", () => {
+    const layers = shapes(
+      readSlideModel(deck('ShapeCrawler.DevTests_Assets_autoshapes_autoshape-case001.pptx'), SLIDE).layers,
+    );
+    const diagram = layers.filter((l) => l.elementId === -1 && l.paragraphs.length);
+    expect(diagram.length).toBeGreaterThan(1);
+    expect(diagram.every((l) => l.left >= 0 && l.left < 100)).toBe(true);
   });
 });

@@ -71,3 +71,43 @@ export function readTable(element: string, box: Box): TableLayer | undefined {
   }));
   return rows.length ? { kind: 'table', elementId: elementId(element), rows, ...box } : undefined;
 }
+
+/** The part a relationship id of `owner` leads to. */
+function partOf(pkg: OpenPackage, owner: string, id: string | undefined): string | undefined {
+  const rel = id ? parseRelationships(pkg.text(relsPartName(owner))).find((r) => r.id === id) : undefined;
+  return rel && !rel.external ? resolveTarget(owner, rel.target) : undefined;
+}
+
+export type FrameContent =
+  | { readonly kind: 'table' }
+  | { readonly kind: 'picture'; readonly embed: string }
+  | { readonly kind: 'diagram'; readonly part: string; readonly tree: string }
+  | { readonly kind: 'standIn'; readonly what: 'chart' | 'diagram' | 'object'; readonly title?: string };
+
+/**
+ * What a graphic frame holds: a table; the picture it carries for an embedded object; a diagram's
+ * drawing (its shapes in the frame's coordinates, written as slide shapes); else what it is, with
+ * a chart's title, for a labelled box.
+ */
+export function frameContent(pkg: OpenPackage, owner: string, element: string): FrameContent {
+  if (/<a:tbl(?=[\s>])/.test(element)) return { kind: 'table' };
+  const embed = /<a:blip\b[^>]*\sr:embed="([^"]*)"/.exec(element)?.[1];
+  if (embed) return { kind: 'picture', embed };
+  const uri = attr(/<a:graphicData\b[^>]*>/.exec(element)?.[0] ?? '', 'uri') ?? '';
+  if (uri.endsWith('/chart') || uri.includes('chartex')) {
+    const part = partOf(pkg, owner, /<c(?:x)?:chart\b[^>]*\sr:id="([^"]*)"/.exec(element)?.[1]);
+    const xml = part ? pkg.text(part) : undefined;
+    const title = xml ? findElement(xml, 'c:title')?.text : undefined;
+    const text = title ? [...title.matchAll(/<a:t>([^<]*)<\/a:t>/g)].map((m) => decodeEntities(m[1])).join('') : '';
+    return { kind: 'standIn', what: 'chart', ...(text.trim() && { title: text.trim() }) };
+  }
+  if (uri.endsWith('/diagram')) {
+    const data = partOf(pkg, owner, /\sr:dm="([^"]*)"/.exec(element)?.[1]);
+    const relId = data ? attr(/<dsp:dataModelExt\b[^>]*>/.exec(pkg.text(data) ?? '')?.[0] ?? '', 'relId') : undefined;
+    const part = partOf(pkg, owner, relId);
+    const drawing = part ? pkg.text(part) : undefined;
+    if (part && drawing) return { kind: 'diagram', part, tree: drawing.replace(/<(\/?)dsp:/g, '<$1p:') };
+    return { kind: 'standIn', what: 'diagram' };
+  }
+  return { kind: 'standIn', what: 'object' };
+}

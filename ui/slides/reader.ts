@@ -4,7 +4,7 @@
 // make one layer disappear; any other failure gives an empty model.
 import { attr, findElement, imageHandles, listSlides, PRESENTATION_PART, type OpenPackage } from '../presentation';
 import { readBox, readerSlideSize } from './elements';
-import { MediaOpener, elementId, readPicture, readTable } from './frames';
+import { frameContent, MediaOpener, elementId, readPicture, readTable } from './frames';
 import {
   EMPTY_MODEL,
   type BackgroundLayer,
@@ -14,17 +14,9 @@ import {
   type ShapeLayer,
   type SlideSize,
 } from './model';
+import { readLook } from './shapeStyle';
 import { chainBox, readShapeText, readTextStyles, type ShapeContext } from './shapeReader';
-import {
-  colorMapTag,
-  colorOf,
-  gradientCss,
-  partChain,
-  readThemeColors,
-  readThemeFonts,
-  solidFillColor,
-  withColorMap,
-} from './theme';
+import { colorMapTag, colorOf, gradientCss, partChain, readThemeColors, readThemeFonts, withColorMap } from './theme';
 import { childElements, IDENTITY, groupTransform, type Transform } from './groups';
 
 interface ReadContext extends ShapeContext {
@@ -77,27 +69,27 @@ function percentBox(element: string, size: SlideSize, transform: Transform): Box
   };
 }
 
-function readShape(element: string, box: Box | undefined, context: ReadContext, transform: Transform) {
+function readShape(element: string, tag: string, box: Box | undefined, context: ReadContext) {
   const text = readShapeText(element, context);
   const ownBox = box ?? chainBox(text.chain.slice(1), (xml) => percentBox(xml, context.size, IDENTITY));
   if (!ownBox) return undefined;
-  const spPr = findElement(element, 'p:spPr')?.text ?? '';
-  const ln = findElement(spPr, 'a:ln');
-  const fill = solidFillColor(ln ? spPr.replace(ln.text, '') : spPr, context.theme);
-  const line = ln && !/<a:noFill(?=[\s/>])/.test(ln.text) ? solidFillColor(ln.text, context.theme) : undefined;
+  const { cx, cy } = context.size;
+  const look = readLook(element, tag, (ownBox.width * cx) / 100, (ownBox.height * cy) / 100, context.theme);
   const name = attr(/<p:cNvPr(?=[\s/>])[^>]*>/.exec(element)?.[0] ?? '', 'name') ?? '';
-  void transform;
   const { chain: _chain, ...body } = text;
   const layer: ShapeLayer = {
     kind: 'shape',
     elementId: elementId(element),
-    ...(fill && { fill }),
-    ...(line && { line }),
+    ...dropUndefined(look),
     ...ownBox,
     ...body,
     clipOverflow: name.startsWith('Birthday Name '),
   };
   return layer;
+}
+
+function dropUndefined<T extends object>(value: T): T {
+  return Object.fromEntries(Object.entries(value).filter(([, v]) => v !== undefined)) as T;
 }
 
 interface Walk {
@@ -117,14 +109,39 @@ function readElements(xml: string, context: ReadContext, walk: Walk, transform: 
     const box = percentBox(text, context.size, transform);
     let layer: Layer | undefined;
     if (tag === 'p:pic') layer = box && readPicture(text, box, walk.owner, context.media);
-    else if (tag === 'p:graphicFrame') layer = box && readTable(text, box);
-    else if (/<p:txBody(?=[\s>])/.test(text)) {
-      const shape = readShape(text, box, context, transform);
+    else if (tag === 'p:graphicFrame' && box) {
+      const content = frameContent(context.pkg, walk.owner, text);
+      if (content.kind === 'table') layer = readTable(text, box);
+      else if (content.kind === 'picture') layer = readPicture(text, box, walk.owner, context.media);
+      else if (content.kind === 'standIn')
+        layer = {
+          kind: 'standIn',
+          elementId: elementId(text),
+          what: content.what,
+          ...box,
+          ...(content.title && { title: content.title }),
+        };
+      else {
+        // A diagram's shapes are placed in the frame; they are drawn, not edited, here.
+        const frame = readBox(findElement(text, 'p:xfrm')?.text ?? '');
+        const moved = frame
+          ? { ...transform, dx: transform.dx + frame.x * transform.sx, dy: transform.dy + frame.y * transform.sy }
+          : transform;
+        readElements(
+          findElement(content.tree, 'p:spTree')?.text ?? '',
+          context,
+          { owner: content.part, inherited: true, shapeIndex: 0 },
+          moved,
+          layers,
+        );
+      }
+    } else if (/<p:txBody(?=[\s>])/.test(text)) {
+      const shape = readShape(text, tag, box, context);
       const indexed = !!box && !walk.inherited && tag === 'p:sp';
       layer = shape && indexed ? { ...shape, shapeIndex: walk.shapeIndex++ } : shape;
     } else {
-      const shape = box && readShape(text, box, context, transform);
-      if (shape && (shape.fill || shape.line)) layer = { ...shape, paragraphs: [] };
+      const shape = box && readShape(text, tag, box, context);
+      if (shape && (shape.fill || shape.line || shape.gradient)) layer = { ...shape, paragraphs: [] };
     }
     if (layer) layers.push(walk.inherited ? ({ ...layer, elementId: -1 } as Layer) : layer);
   }

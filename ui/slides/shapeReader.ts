@@ -71,6 +71,10 @@ function insetPct(bodyPr: string, name: keyof typeof DEFAULT_INSETS, size: Slide
 /** The list style of a shape: its kind's master style, then master, layout and own list styles. */
 function listOf(type: string | undefined, chain: readonly string[], styles: TextStyles): ListStyle {
   let list = type ? styles[styleKind(type)] : styles.plain;
+  // A theme style's font colour stands above the master's and presentation's text styles.
+  const fontRef = /<a:fontRef\b[^>]*>[\s\S]*?<\/a:fontRef>/.exec(chain[0])?.[0];
+  if (fontRef && /Clr\b/.test(fontRef))
+    list = list.map((level) => ({ ...level, rParts: { ...level.rParts, fill: fontRef } }));
   for (let i = chain.length - 1; i >= 0; i--) {
     const body = findElement(chain[i], 'p:txBody')?.text;
     list = overlayList(list, body ? findElement(body, 'a:lstStyle')?.text : undefined);
