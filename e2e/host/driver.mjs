@@ -164,6 +164,18 @@ export async function startReportServer() {
         res.end(Buffer.alloc(Number(url.searchParams.get("n")), 1));
         return;
       }
+      if (url.pathname === "/foreign") {
+        // A page of another origin: whatever it can reach of the host's channel, it reports.
+        res.writeHead(200, { "content-type": "text/html" });
+        res.end(`<!doctype html><script>(async () => {
+  const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.pelorin;
+  const tried = async (m) => h ? h.postMessage(m).then((v) => ({ answered: true, v }), (e) => ({ answered: false, e: String(e) })) : { channel: false };
+  const result = { bridge: typeof window.__PELORIN_HOST__, hello: await tried({ command: "__hello" }),
+    call: await tried({ id: 1, token: "guessed", command: "app_version", args: {} }) };
+  fetch("/report/foreign-${url.searchParams.get("as") || "page"}", { method: "POST", body: JSON.stringify(result) });
+})();</script>`);
+        return;
+      }
       if (url.pathname === "/echo") {
         res.writeHead(200, {
           "content-type": "application/json",
@@ -422,6 +434,35 @@ export function freshProfile() {
         retryDelay: 200,
       }),
   };
+}
+
+// A download folder the user picked in the host's folder dialog in an earlier session: the
+// host saves downloads only there, under it, or in the default downloads folder.
+export function grantDownloadFolder(profile, folder) {
+  const dir = join(profile.home, ".local/share/com.pelorin.desktop");
+  mkdirSync(dir, { recursive: true });
+  writeFileSync(join(dir, "download-folders"), `${folder}\n`, { flag: "a" });
+}
+
+// The desktop's default web browser as a stand-in: a script that appends each address it is
+// asked to open to `opened.txt` in the profile's home (GIO finds it through mimeapps.list).
+export function recordingBrowser(profile) {
+  const apps = join(profile.home, ".local/share/applications");
+  mkdirSync(apps, { recursive: true });
+  const script = join(profile.home, "browser.sh");
+  const log = join(profile.home, "opened.txt");
+  writeFileSync(script, `#!/bin/sh\necho "$1" >> '${log}'\n`, { mode: 0o755 });
+  writeFileSync(
+    join(apps, "e2e-browser.desktop"),
+    `[Desktop Entry]\nType=Application\nName=E2E browser\nExec=${script} %u\n` +
+      "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n",
+  );
+  writeFileSync(
+    join(profile.home, ".config/mimeapps.list"),
+    "[Default Applications]\nx-scheme-handler/http=e2e-browser.desktop\n" +
+      "x-scheme-handler/https=e2e-browser.desktop\n",
+  );
+  return () => (existsSync(log) ? readFileSync(log, "utf8").split("\n").filter(Boolean) : []);
 }
 
 export function startHost({

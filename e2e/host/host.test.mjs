@@ -15,9 +15,11 @@ import { join } from "node:path";
 import {
   deadAddress,
   freshProfile,
+  grantDownloadFolder,
   hostBinary,
   makeContentDir,
   makeInterfaceDir,
+  recordingBrowser,
   repoRoot,
   screenshot,
   sleep,
@@ -44,6 +46,8 @@ before(async () => {
   server = await startReportServer();
   profile = freshProfile();
   downloadDir = join(profile.home, "chosen folder", "nested");
+  // Picked in the folder dialog of an earlier session.
+  grantDownloadFolder(profile, join(profile.home, "chosen folder"));
 });
 
 after(async () => {
@@ -109,6 +113,9 @@ test("the host serves its page, answers the channel and manages windows", async 
         });
         assert.equal(existsSync(join(profile.home, "undefined")), false);
         assert.equal(existsSync(join(repoRoot, "e2e/host/undefined")), false);
+        // Only the default folder and folders the user picked take files.
+        assert.equal(ops.saveElsewhere.ok, false);
+        assert.match(ops.saveElsewhere.message, /folder dialog/);
       },
     );
     await t.test(
@@ -220,6 +227,33 @@ test("the host serves its page, answers the channel and manages windows", async 
     server.setCommand("close");
     const exit = await host.waitExit();
     assert.deepEqual(exit, { code: 0, signal: null }, host.output());
+  } finally {
+    await host.stop();
+  }
+});
+
+test("another origin never reaches the host: not from a frame, and its link opens in the browser", async () => {
+  rmSync(contentDir, { recursive: true, force: true });
+  contentDir = page("foreign");
+  const opened = recordingBrowser(profile);
+  const host = startHost({ display: display.display, profile, contentDir });
+  try {
+    const frame = await server.report("foreign-frame");
+    assert.equal(frame.bridge, "undefined");
+    // The channel, where a frame reaches it at all, gives it neither a secret nor an answer.
+    assert.notEqual(frame.hello.answered, true, JSON.stringify(frame));
+    assert.notEqual(frame.call.answered, true, JSON.stringify(frame));
+    const stayed = await server.report("main-stayed");
+    assert.equal(stayed.origin, "pelorin://localhost");
+    assert.equal(stayed.version.ok, true, JSON.stringify(stayed));
+    assert.ok(
+      opened().some((u) => u.startsWith(`${server.base}/foreign?as=page`)),
+      `opened: ${opened()}`,
+    );
+    await assert.rejects(server.report("foreign-page", 500));
+    assert.deepEqual(await host.waitExit(), { code: 0, signal: null }, host.output());
+    assert.match(host.output(), /bridge: refused/);
+    assert.match(host.output(), /opened http:\/\/127\.0\.0\.1:\d+\/foreign\?as=page in the browser/);
   } finally {
     await host.stop();
   }

@@ -13,6 +13,7 @@ import {
   adminWithBulletin,
   interfaceSuite,
   freshProfile,
+  grantDownloadFolder,
   makeInterfaceDir,
   screenshot,
   sleep,
@@ -39,6 +40,7 @@ async function hostOnService(display, steps, { changes, downloadDir } = {}) {
   try {
     const { email, serviceDate } = await adminWithBulletin(service, changes);
     const folder = downloadDir ? join(profile.home, downloadDir) : undefined;
+    if (folder) grantDownloadFolder(profile, folder);
     const ui = makeInterfaceDir({
       apiBase: service.base,
       headScript: interfaceScript(

@@ -121,18 +121,81 @@ std::string free_name(const std::string& name,
   }
 }
 
+namespace {
+
+// The folder as compared: absolute, normalised, symbolic links of existing parts resolved.
+std::string comparable(const std::string& folder) {
+  std::error_code ec;
+  auto p = fs::weakly_canonical(fs::path(folder), ec);
+  if (ec) p = fs::path(folder).lexically_normal();
+  auto text = p.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+bool within(const std::string& folder, const std::string& root) {
+  return folder == root ||
+         (folder.size() > root.size() && folder.compare(0, root.size(), root) == 0 &&
+          (root.back() == '/' || folder[root.size()] == '/'));
+}
+
+}  // namespace
+
+FolderGrants::FolderGrants(std::string file) : file_(std::move(file)) {
+  if (file_.empty()) return;
+  std::FILE* f = std::fopen(file_.c_str(), "r");
+  if (f == nullptr) return;
+  char line[4096];
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    std::string folder = trim(line);
+    if (!folder.empty() && fs::path(folder).is_absolute()) folders_.push_back(comparable(folder));
+  }
+  std::fclose(f);
+}
+
+void FolderGrants::grant(const std::string& folder) {
+  if (folder.empty() || !fs::path(folder).is_absolute()) return;
+  const std::string c = comparable(folder);
+  std::lock_guard lock(mutex_);
+  for (const auto& f : folders_)
+    if (f == c) return;
+  folders_.push_back(c);
+  if (file_.empty()) return;
+  std::error_code ec;
+  fs::create_directories(fs::path(file_).parent_path(), ec);
+  if (std::FILE* f = std::fopen(file_.c_str(), "a")) {
+    std::fprintf(f, "%s\n", c.c_str());
+    std::fclose(f);
+  }
+}
+
+bool FolderGrants::allows(const std::string& folder) const {
+  const std::string c = comparable(folder);
+  std::lock_guard lock(mutex_);
+  for (const auto& f : folders_)
+    if (within(c, f)) return true;
+  return false;
+}
+
 Result<std::string> save(const Request& request,
-                         const std::function<Result<std::string>()>& default_dir) {
+                         const std::function<Result<std::string>()>& default_dir,
+                         const FolderGrants& grants) {
   if (request.body == nullptr) return failed("expected file bytes");
 
   std::string dir = trim(percent_decode(header_text(request.download_dir_header.value_or(""))));
-  if (dir.empty()) {
-    auto d = default_dir();
-    if (!d) return failed(d.error().message);
-    dir = std::move(d).value();
+  const bool named = !dir.empty();
+  auto fallback = default_dir();
+  if (!named) {
+    if (!fallback) return failed(fallback.error().message);
+    dir = fallback.value();
   }
   if (!fs::path(dir).is_absolute()) {
     return failed("the download folder must be an absolute path: " + dir);
+  }
+  // A page names a folder only the user chose: the default one or one picked in a dialog.
+  if (named && !(fallback && within(comparable(dir), comparable(fallback.value()))) &&
+      !grants.allows(dir)) {
+    return failed("the download folder was not chosen in a folder dialog: " + dir);
   }
   std::error_code ec;
   fs::create_directories(dir, ec);

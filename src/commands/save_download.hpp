@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,10 +37,27 @@ struct Request {
   const std::vector<std::uint8_t>* body = nullptr;  // null when the body was not bytes
 };
 
+// The folders a page may save into besides the default one: those the user picked in a
+// folder dialog (and their sub-folders). Picks are kept in `file` (one per line), so a
+// folder chosen once stays usable after a restart; without a file they last the session.
+class FolderGrants {
+ public:
+  explicit FolderGrants(std::string file = {});
+  void grant(const std::string& folder);
+  bool allows(const std::string& folder) const;
+
+ private:
+  std::string file_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> folders_;
+};
+
 // Writes the body into the folder the page named, or into default_dir() when it named none,
 // and gives the path written. Every failure is save_failed with a text for the page; a
-// relative folder is refused, since it would land wherever the host happened to start.
+// relative folder is refused, since it would land wherever the host happened to start, and
+// so is a folder that is neither the default one (or under it) nor one `grants` allows.
 Result<std::string> save(const Request& request,
-                         const std::function<Result<std::string>()>& default_dir);
+                         const std::function<Result<std::string>()>& default_dir,
+                         const FolderGrants& grants);
 
 }  // namespace pelorin::host::download

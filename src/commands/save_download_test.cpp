@@ -26,7 +26,8 @@ class SaveDownload : public ::testing::Test {
 
   Saved save_as(std::optional<std::string> name, std::optional<std::string> folder = std::nullopt) {
     Request r{std::move(name), std::move(folder), &bytes_};
-    return save(r, [this] { return Saved(dir_.string()); });
+    return save(
+        r, [this] { return Saved(dir_.string()); }, *grants_);
   }
   static std::string contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -34,6 +35,7 @@ class SaveDownload : public ::testing::Test {
   }
 
   fs::path dir_;
+  std::optional<FolderGrants> grants_{std::in_place};
   std::vector<std::uint8_t> bytes_{'P', 'K', 3, 4};
 };
 
@@ -127,12 +129,17 @@ TEST_F(SaveDownload, EmptyOrBlankFolderMeansTheDefaultFolder) {
 
 TEST_F(SaveDownload, FailuresComeBackAsSaveFailedWithText) {
   Request no_body{"a.pptx", std::nullopt, nullptr};
-  EXPECT_EQ(save(no_body, [] { return Saved("/tmp"); }).error(),
+  EXPECT_EQ(save(
+                no_body, [] { return Saved("/tmp"); }, *grants_)
+                .error(),
             (Error{"save_failed", "expected file bytes"}));
 
-  const auto unknown = save(Request{"a.pptx", std::nullopt, &bytes_}, [] {
-    return Saved(Error{"download_dir_unknown", "no downloads folder"});
-  });
+  const auto unknown = save(
+      Request{"a.pptx", std::nullopt, &bytes_},
+      [] {
+        return Saved(Error{"download_dir_unknown", "no downloads folder"});
+      },
+      *grants_);
   EXPECT_EQ(unknown.error(), (Error{"save_failed", "no downloads folder"}));
 
   // A folder that cannot be created: its path would run through a file.
@@ -158,6 +165,34 @@ TEST_F(SaveDownload, RelativeFolderIsRefusedAndNothingIsWritten) {
   }
   fs::current_path(before);
   EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(SaveDownload, OnlyTheDefaultFolderAndFoldersPickedInADialogTakeFiles) {
+  const fs::path outside = dir_.string() + "-elsewhere";
+  fs::create_directories(outside);
+  const auto refused = [&](const std::string& folder) {
+    const auto r = save_as("a.txt", folder);
+    return !r.ok() && r.error().message.find("folder dialog") != std::string::npos;
+  };
+  // A page cannot name any folder it likes, nor climb out of the default one.
+  EXPECT_TRUE(refused(outside.string()));
+  EXPECT_TRUE(refused((dir_ / ".." / outside.filename()).string()));
+  EXPECT_TRUE(refused("/etc"));
+  EXPECT_TRUE(fs::is_empty(outside));
+
+  // Picked once: it and its sub-folders take files, and the pick is remembered.
+  const std::string file = (dir_ / "grants" / "download-folders").string();
+  {
+    FolderGrants picked(file);
+    picked.grant(outside.string() + "/");
+    EXPECT_TRUE(picked.allows((outside / "sub").string()));
+    EXPECT_FALSE(picked.allows(outside.string() + "x"));
+  }
+  grants_.emplace(file);
+  const auto r = save_as("a.txt", (outside / "sub").string());
+  ASSERT_TRUE(r.ok()) << r.error().message;
+  EXPECT_TRUE(fs::is_regular_file(outside / "sub" / "a.txt"));
+  fs::remove_all(outside);
 }
 
 }  // namespace

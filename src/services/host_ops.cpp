@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <memory>
 #include <type_traits>
 #include <variant>
 
@@ -49,15 +51,27 @@ Outcome answer(const Result<T>& r) {
   }
 }
 
-void add_own_commands(bridge::Dispatcher& d, Services s) {
+void add_own_commands(bridge::Dispatcher& d, Services s,
+                      std::shared_ptr<download::FolderGrants> grants) {
   auto default_dir = [&app = s.app] { return app.downloads_dir(); };
   d.add("default_download_dir", Group::own,
         [default_dir](Invocation&&, Respond respond) { respond(answer(default_dir())); });
-  d.add("save_download", Group::own, [default_dir](Invocation&& call, Respond respond) {
+  d.add("save_download", Group::own, [default_dir, grants](Invocation&& call, Respond respond) {
     download::Request request{header(call, "x-file-name"), header(call, "x-download-dir"),
                               call.body ? &*call.body : nullptr};
-    respond(answer(download::save(request, default_dir)));
+    respond(answer(download::save(request, default_dir, *grants)));
   });
+}
+
+// Where the folders the user picked are remembered, beside the host's other data.
+std::string grants_file(const Config& config) {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  std::string base = data != nullptr && *data == '/' ? data
+                     : home != nullptr               ? std::string(home) + "/.local/share"
+                                                     : "";
+  if (base.empty()) return "";
+  return base + "/" + config.identity.identifier + "/download-folders";
 }
 
 void add_application(bridge::Dispatcher& d, Services s) {
@@ -241,10 +255,12 @@ void add_network(bridge::Dispatcher& d, Services s) {
   });
 }
 
-void add_dialogs_and_opener(bridge::Dispatcher& d, Services s) {
-  d.add("dialog_open_folder", Group::dialogs, [s](Invocation&& call, Respond respond) {
+void add_dialogs_and_opener(bridge::Dispatcher& d, Services s,
+                            std::shared_ptr<download::FolderGrants> grants) {
+  d.add("dialog_open_folder", Group::dialogs, [s, grants](Invocation&& call, Respond respond) {
     s.app.choose_folder(s.app.find(call.label), call.args.value("defaultPath", ""),
-                        [respond](std::optional<std::string> chosen) {
+                        [respond, grants](std::optional<std::string> chosen) {
+                          if (chosen) grants->grant(*chosen);
                           respond(Outcome::success(chosen ? json(*chosen) : json(nullptr)));
                         });
   });
@@ -268,12 +284,13 @@ std::optional<std::string> resolve_window_url(const Config& config, const std::s
 }
 
 void register_operations(bridge::Dispatcher& dispatcher, Services services) {
-  add_own_commands(dispatcher, services);
+  auto grants = std::make_shared<download::FolderGrants>(grants_file(services.config));
+  add_own_commands(dispatcher, services, grants);
   add_application(dispatcher, services);
   add_events(dispatcher, services);
   add_windows(dispatcher, services);
   add_network(dispatcher, services);
-  add_dialogs_and_opener(dispatcher, services);
+  add_dialogs_and_opener(dispatcher, services, grants);
 }
 
 }  // namespace pelorin::host

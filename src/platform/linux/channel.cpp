@@ -69,6 +69,19 @@ void serve_content(WebKitURISchemeRequest* request, Content content) {
 
 void answer_script_message(GtkWin& window, JSCValue* message, WebKitScriptMessageReply* reply,
                            const Hooks& hooks) {
+  if (jsc_value_is_object(message) && string_property(message, "command") == kHelloCommand) {
+    const auto token = window.hand_out_token();
+    if (!token) {
+      webkit_script_message_reply_return_error_message(reply,
+                                                       "forbidden: the page may not call the host");
+      return;
+    }
+    JSCValue* value = jsc_value_new_from_json(jsc_value_get_context(message),
+                                              nlohmann::json{{"token", *token}}.dump().c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    return;
+  }
   if (!jsc_value_is_object(message) || !window.trusted(string_property(message, "token"))) {
     webkit_script_message_reply_return_error_message(reply,
                                                      "forbidden: the page may not call the host");

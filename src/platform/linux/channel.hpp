@@ -14,6 +14,8 @@ class GtkWin;
 
 // The script-message handler's name, as the page half calls it.
 inline constexpr const char* kHandlerName = "pelorin";
+// The first message of a document's bridge: asks for the document's secret.
+inline constexpr const char* kHelloCommand = "__hello";
 // Calls that carry bytes arrive as POST requests on the local origin under this path.
 inline constexpr const char* kIpcPrefix = "/__pelorin__/invoke/";
 

@@ -38,6 +38,8 @@ class GtkApp final : public App {
   const Hooks& hooks() const { return hooks_; }
   WebKitWebContext* context() const { return context_; }
   bool on_origin(const char* uri) const;
+  // The interface's documents as a user-content pattern ("pelorin://localhost/*").
+  std::string origin_pattern() const { return hooks_.scheme + "://" + hooks_.origin_host + "/*"; }
   void window_destroyed(const std::string& label);
   void close_all();
 

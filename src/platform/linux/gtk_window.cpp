@@ -12,13 +12,15 @@ namespace pelorin::host::platform::gtk {
 
 GtkWin::GtkWin(GtkApp& app, const WindowOptions& o) : app_(app), label_(o.label) {
   content_ = webkit_user_content_manager_new();
-  // The page learns its label, the channel and the window's secret before any of its scripts run.
-  token_ = take_string(g_uuid_string_random());
-  const std::string script = app.hooks().bridge_script + "(" + nlohmann::json(label_).dump() + "," +
-                             nlohmann::json(token_).dump() + ");";
+  // The interface's own documents learn their label and the channel before any of their
+  // scripts run, and ask for their document's secret at once; documents of any other
+  // origin get no bridge at all.
+  const std::string script = app.hooks().bridge_script + "(" + nlohmann::json(label_).dump() + ");";
+  const std::string pattern = app.origin_pattern();
+  const gchar* const allowed[] = {pattern.c_str(), nullptr};
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
   webkit_user_content_manager_add_script(content_, user_script);
   webkit_user_script_unref(user_script);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandlerName,
@@ -33,6 +35,7 @@ GtkWin::GtkWin(GtkApp& app, const WindowOptions& o) : app_(app), label_(o.label)
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_fullscreen(settings, TRUE);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_policy), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -109,7 +112,47 @@ void GtkWin::send_event(const std::string& name, const nlohmann::json& payload) 
 }
 
 bool GtkWin::trusted(const std::string& token) const {
-  return !token.empty() && token == token_ && app_.on_origin(webkit_web_view_get_uri(view_));
+  // The committed document's address: the view's URI is already the requested one while a
+  // navigation is under way, and the document calling is still the old one.
+  const bool ok = !token.empty() && token == token_ && app_.on_origin(committed_uri_.c_str());
+  if (!ok) log_error("bridge", "refused a call from " + committed_uri_ + " in window " + label_);
+  return ok;
+}
+
+std::optional<std::string> GtkWin::hand_out_token() {
+  if (!hello_open_ || !app_.on_origin(committed_uri_.c_str())) {
+    log_error("bridge", "refused a secret to " + committed_uri_ + " in window " + label_);
+    return std::nullopt;
+  }
+  hello_open_ = false;
+  token_ = take_string(g_uuid_string_random());
+  return token_;
+}
+
+void GtkWin::on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer self) noexcept {
+  guarded("page load", [&] {
+    auto* w = static_cast<GtkWin*>(self);
+    const char* uri = webkit_web_view_get_uri(view);
+    const std::string address = uri != nullptr ? uri : "";
+    if (event == WEBKIT_LOAD_COMMITTED) {
+      // A new document: the old one's secret dies with it, and the new one (if it is the
+      // interface's) may ask for its own once, before any of its scripts run.
+      w->committed_uri_ = address;
+      w->token_.clear();
+      w->hello_open_ = w->app_.on_origin(uri);
+      return;
+    }
+    if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_REDIRECTED) return;
+    if (w->app_.on_origin(uri) || g_str_has_prefix(address.c_str(), "about:") ||
+        g_str_has_prefix(address.c_str(), "data:") || g_str_has_prefix(address.c_str(), "blob:"))
+      return;
+    // The window shows the interface only: another site (a sign-in page, a link) opens in
+    // the user's browser, and the interface stays where it was.
+    webkit_web_view_stop_loading(view);
+    log_error("navigation", "opened " + address + " in the browser instead of window " + w->label_);
+    if (const auto opened = w->app_.open_url(address); !opened)
+      log_error("open link", opened.error().message);
+  });
 }
 
 void GtkWin::on_destroy(GtkWidget*, gpointer self) noexcept {

@@ -1,6 +1,7 @@
 // A top-level GTK window holding one web view, with the channel's script-message handler.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,11 @@ class GtkWin final : public Window {
 
   GtkWindow* gtk_window() const { return window_; }
   WebKitWebView* view() const { return view_; }
-  // Only the application's own top-level pages, holding the window's secret, may call the host.
+  // Only the interface's own committed document, holding its secret, may call the host.
   bool trusted(const std::string& token) const;
+  // The current document's secret, handed out once per document of the interface's origin
+  // (its bridge asks before any of its scripts run); nullopt otherwise.
+  std::optional<std::string> hand_out_token();
 
  private:
   static void on_destroy(GtkWidget*, gpointer self) noexcept;
@@ -52,6 +56,7 @@ class GtkWin final : public Window {
                              WebKitScriptMessageReply* reply, gpointer self) noexcept;
   static gboolean on_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                             WebKitPolicyDecisionType type, gpointer self) noexcept;
+  static void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer self) noexcept;
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action,
                               gpointer self) noexcept;
   bool open_elsewhere(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
@@ -59,7 +64,9 @@ class GtkWin final : public Window {
 
   GtkApp& app_;
   std::string label_;
-  std::string token_;
+  std::string token_;          // of the current document; empty until it asked
+  std::string committed_uri_;  // of the current document
+  bool hello_open_ = false;    // the current document has not had its secret yet
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
