@@ -121,7 +121,14 @@ Result<> download_file(const std::string& url, const std::filesystem::path& file
                        const std::function<void(std::uint64_t)>& progress) {
   std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(file.c_str(), "wb"), std::fclose);
   if (!out) return Error{"write_failed", file.string() + ": cannot be written"};
+  std::uint64_t received = 0;
+  bool too_large = false;
   Sink sink{[&](const char* data, size_t n) {
+              received += n;
+              if (too_large || (options.max_bytes > 0 && received > options.max_bytes)) {
+                too_large = true;
+                return false;
+              }
               if (std::fwrite(data, 1, n, out.get()) != n) return false;
               if (progress) progress(n);
               return true;
@@ -133,9 +140,15 @@ Result<> download_file(const std::string& url, const std::filesystem::path& file
     if (code != 200) return false;
     curl_off_t length = -1;
     curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (options.max_bytes > 0 && length > 0 &&
+        static_cast<std::uint64_t>(length) > options.max_bytes) {
+      too_large = true;  // taken, so the first bytes end the transfer
+      return true;
+    }
     if (started) started(length >= 0 ? std::optional<std::uint64_t>(length) : std::nullopt);
     return true;
   });
+  if (too_large) return Error{"too_large", url + " is larger than the update's declared size"};
   if (!status) return status.error();
   if (std::fflush(out.get()) != 0 || std::ferror(out.get()))
     return Error{"write_failed", file.string() + ": cannot be written"};

@@ -16,6 +16,7 @@ struct TransferOptions {
   std::string ca_file;              // empty: the system's certificate authorities
   std::function<bool()> cancelled;  // polled while the transfer runs
   long connect_timeout_s = 30;
+  std::uint64_t max_bytes = 0;  // a body longer (announced or received) fails; 0: no limit
 };
 
 bool is_https(const std::string& url);
@@ -25,7 +26,8 @@ Result<std::string> fetch_text(const std::string& url, const TransferOptions& op
 
 // Streams the body into `file`; `started` gets the announced length (nothing when unknown),
 // `progress` each chunk's size. A transfer that ends early fails (network_error), as does a
-// file that cannot be written (write_failed).
+// file that cannot be written (write_failed) and a body over `options.max_bytes`
+// (too_large, stopped as soon as its announced length or its bytes tell).
 Result<> download_file(const std::string& url, const std::filesystem::path& file,
                        const TransferOptions& options,
                        const std::function<void(std::optional<std::uint64_t>)>& started,

@@ -127,12 +127,20 @@ Result<std::optional<Offer>> read_manifest(std::string_view text, const std::str
   const auto signature = entry.is_object() ? text_of(entry, "signature") : std::nullopt;
   if (!url || url->empty() || !signature || signature->empty())
     return invalid("the update manifest's entry for " + platform + " lacks url or signature");
+  std::optional<std::uint64_t> size;
+  if (entry.contains("size")) {
+    const json& declared = entry.at("size");
+    if (!declared.is_number_unsigned() || declared.get<std::uint64_t>() == 0 ||
+        declared.get<std::uint64_t>() > kMaxPackageBytes)
+      return invalid("the update manifest's entry for " + platform + " has an unusable size");
+    size = declared.get<std::uint64_t>();
+  }
 
   const auto current = Version::parse(current_version);
   if (current && *offered <= *current) return std::optional<Offer>();
   return std::optional<Offer>(Offer{*version_text, current_version, date,
                                     text_of(manifest, "notes").value_or(""), *url, *signature,
-                                    manifest});
+                                    manifest, size});
 }
 
 }  // namespace pelorin::host::updates

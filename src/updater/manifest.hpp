@@ -2,6 +2,7 @@
 #pragma once
 
 #include <compare>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -34,9 +35,15 @@ struct Offer {
   std::string url;
   std::string signature;
   nlohmann::json manifest;  // as received
+  // The package's size in bytes when the entry declares it (`size`); the
+  // download stops past it, or past kMaxPackageBytes when none is declared.
+  std::optional<std::uint64_t> size;
 
   nlohmann::json to_json() const;  // what the page reads
 };
+
+// The most an update package may have when the manifest declares no size.
+constexpr std::uint64_t kMaxPackageBytes = std::uint64_t{512} << 20;
 
 bool is_rfc3339(std::string_view text);
 

@@ -54,6 +54,13 @@ TEST(Manifest, OffersOnlyANewerVersionForThisPlatform) {
       {"pub_date followed by a megabyte",
        [](json& m) { m["pub_date"] = "2026-12-01T10:00:00Z" + std::string(1 << 20, ' '); },
        "invalid_manifest"},
+      {"declared size", [](json& m) { m["platforms"]["linux-x86_64"]["size"] = 1234; }, "offer"},
+      {"size zero", [](json& m) { m["platforms"]["linux-x86_64"]["size"] = 0; },
+       "invalid_manifest"},
+      {"size as text", [](json& m) { m["platforms"]["linux-x86_64"]["size"] = "1234"; },
+       "invalid_manifest"},
+      {"size over the cap", [](json& m) { m["platforms"]["linux-x86_64"]["size"] = 1ull << 40; },
+       "invalid_manifest"},
       {"no version", [](json& m) { m.erase("version"); }, "invalid_manifest"},
       {"version with a path in it", [](json& m) { m["version"] = "0.2.0-a/../../b"; },
        "invalid_manifest"},
@@ -72,6 +79,10 @@ TEST(Manifest, OffersOnlyANewerVersionForThisPlatform) {
       EXPECT_EQ(offered["currentVersion"], "0.1.61");
       EXPECT_EQ(r.value()->url, "https://u.example/p.tar.gz");
       EXPECT_EQ(offered["rawJson"], m);
+      const auto& entry = m["platforms"]["linux-x86_64"];
+      EXPECT_EQ(r.value()->size, entry.contains("size") ? std::optional<std::uint64_t>(
+                                                              entry["size"].get<std::uint64_t>())
+                                                        : std::nullopt);
     } else if (std::string(c.outcome) == "none") {
       ASSERT_TRUE(r.ok()) << r.error().message;
       EXPECT_FALSE(r.value().has_value());

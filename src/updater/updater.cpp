@@ -72,8 +72,10 @@ Result<> download_and_install(const Settings& settings, const minisign::PublicKe
       fs::remove(file, ignored);
     }
   } cleanup{file};
+  TransferOptions capped = options;
+  capped.max_bytes = offer.size.value_or(kMaxPackageBytes);
   auto downloaded = download_file(
-      offer.url, file, options,
+      offer.url, file, capped,
       [&](std::optional<std::uint64_t> length) {
         progress({{"event", "Started"}, {"contentLength", length ? json(*length) : json(nullptr)}});
       },
