@@ -444,27 +444,6 @@ export function grantDownloadFolder(profile, folder) {
   writeFileSync(join(dir, "download-folders"), `${folder}\n`, { flag: "a" });
 }
 
-// The desktop's default web browser as a stand-in: a script that appends each address it is
-// asked to open to `opened.txt` in the profile's home (GIO finds it through mimeapps.list).
-export function recordingBrowser(profile) {
-  const apps = join(profile.home, ".local/share/applications");
-  mkdirSync(apps, { recursive: true });
-  const script = join(profile.home, "browser.sh");
-  const log = join(profile.home, "opened.txt");
-  writeFileSync(script, `#!/bin/sh\necho "$1" >> '${log}'\n`, { mode: 0o755 });
-  writeFileSync(
-    join(apps, "e2e-browser.desktop"),
-    `[Desktop Entry]\nType=Application\nName=E2E browser\nExec=${script} %u\n` +
-      "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n",
-  );
-  writeFileSync(
-    join(profile.home, ".config/mimeapps.list"),
-    "[Default Applications]\nx-scheme-handler/http=e2e-browser.desktop\n" +
-      "x-scheme-handler/https=e2e-browser.desktop\n",
-  );
-  return () => (existsSync(log) ? readFileSync(log, "utf8").split("\n").filter(Boolean) : []);
-}
-
 export function startHost({
   display,
   profile,

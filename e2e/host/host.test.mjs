@@ -19,7 +19,6 @@ import {
   hostBinary,
   makeContentDir,
   makeInterfaceDir,
-  recordingBrowser,
   repoRoot,
   screenshot,
   sleep,
@@ -232,28 +231,22 @@ test("the host serves its page, answers the channel and manages windows", async 
   }
 });
 
-test("another origin never reaches the host: not from a frame, and its link opens in the browser", async () => {
-  rmSync(contentDir, { recursive: true, force: true });
+test("another origin never reaches the host: not from a frame, not as the window's page", async () => {
+  if (contentDir) rmSync(contentDir, { recursive: true, force: true });
   contentDir = page("foreign");
-  const opened = recordingBrowser(profile);
   const host = startHost({ display: display.display, profile, contentDir });
   try {
-    const frame = await server.report("foreign-frame");
-    assert.equal(frame.bridge, "undefined");
-    // The channel, where a frame reaches it at all, gives it neither a secret nor an answer.
-    assert.notEqual(frame.hello.answered, true, JSON.stringify(frame));
-    assert.notEqual(frame.call.answered, true, JSON.stringify(frame));
-    const stayed = await server.report("main-stayed");
-    assert.equal(stayed.origin, "pelorin://localhost");
-    assert.equal(stayed.version.ok, true, JSON.stringify(stayed));
-    assert.ok(
-      opened().some((u) => u.startsWith(`${server.base}/foreign?as=page`)),
-      `opened: ${opened()}`,
-    );
-    await assert.rejects(server.report("foreign-page", 500));
-    assert.deepEqual(await host.waitExit(), { code: 0, signal: null }, host.output());
-    assert.match(host.output(), /bridge: refused/);
-    assert.match(host.output(), /opened http:\/\/127\.0\.0\.1:\d+\/foreign\?as=page in the browser/);
+    // A frame of another origin inside the interface, then a page of another origin the
+    // main window navigated to: no bridge, no secret, no answer to a call.
+    for (const name of ["foreign-frame", "foreign-page"]) {
+      const tried = await server.report(name);
+      assert.equal(tried.bridge, "undefined", name);
+      assert.notEqual(tried.hello.answered, true, JSON.stringify(tried));
+      assert.notEqual(tried.call.answered, true, JSON.stringify(tried));
+    }
+    await sleep(500);
+    assert.match(host.output(), /bridge: refused a secret to http:\/\/127\.0\.0\.1:\d+\/foreign/);
+    assert.match(host.output(), /bridge: refused a call from http:\/\/127\.0\.0\.1:\d+\/foreign\?as=page/);
   } finally {
     await host.stop();
   }
@@ -283,6 +276,7 @@ test("reveal in folder answers in bounded time when the desktop has no session b
     run: "reveal",
     downloadDir: join(fresh.home, "saved"),
   });
+  grantDownloadFolder(fresh, join(fresh.home, "saved"));
   const host = startHost({
     display: display.display,
     profile: fresh,

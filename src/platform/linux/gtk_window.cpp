@@ -134,24 +134,12 @@ void GtkWin::on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer self) 
     auto* w = static_cast<GtkWin*>(self);
     const char* uri = webkit_web_view_get_uri(view);
     const std::string address = uri != nullptr ? uri : "";
-    if (event == WEBKIT_LOAD_COMMITTED) {
-      // A new document: the old one's secret dies with it, and the new one (if it is the
-      // interface's) may ask for its own once, before any of its scripts run.
-      w->committed_uri_ = address;
-      w->token_.clear();
-      w->hello_open_ = w->app_.on_origin(uri);
-      return;
-    }
-    if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_REDIRECTED) return;
-    if (w->app_.on_origin(uri) || g_str_has_prefix(address.c_str(), "about:") ||
-        g_str_has_prefix(address.c_str(), "data:") || g_str_has_prefix(address.c_str(), "blob:"))
-      return;
-    // The window shows the interface only: another site (a sign-in page, a link) opens in
-    // the user's browser, and the interface stays where it was.
-    webkit_web_view_stop_loading(view);
-    log_error("navigation", "opened " + address + " in the browser instead of window " + w->label_);
-    if (const auto opened = w->app_.open_url(address); !opened)
-      log_error("open link", opened.error().message);
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    // A new document: the old one's secret dies with it, and the new one (if it is the
+    // interface's) may ask for its own once, before any of its scripts run.
+    w->committed_uri_ = address;
+    w->token_.clear();
+    w->hello_open_ = w->app_.on_origin(uri);
   });
 }
 
