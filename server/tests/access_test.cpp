@@ -32,6 +32,38 @@ Request with_bearer(const std::string& token) {
   return r;
 }
 
+const char* permission_name(Permission p) {
+  switch (p) {
+    case Permission::anyone:
+      return "anyone";
+    case Permission::signed_in:
+      return "signed_in";
+    case Permission::edit:
+      return "edit";
+    case Permission::manage_bulletin:
+      return "manage_bulletin";
+    case Permission::view_bulletin:
+      return "view_bulletin";
+    case Permission::worship_songs:
+      return "worship_songs";
+    case Permission::playlists:
+      return "playlists";
+    case Permission::upload:
+      return "upload";
+    case Permission::download:
+      return "download";
+    case Permission::search:
+      return "search";
+    case Permission::merge:
+      return "merge";
+    case Permission::youtube_export:
+      return "youtube_export";
+    case Permission::play_video:
+      return "play_video";
+  }
+  return "?";
+}
+
 }  // namespace
 
 TEST(AccessChain, RefusesBeforeTheHandlerRuns) {
@@ -131,9 +163,18 @@ TEST(AccessChain, EveryRouteOfTheServiceDeclaresTheCataloguePermission) {
         {"GET /v1/blobs/{blobId}/content", Permission::download},
         {"GET /v1/blobs/{blobId}/preview.pptx", Permission::download},
     };
+    // Every route is listed: a new one fails here until its permission has been looked at.
+    for (const auto& [route, permission] : declared) {
+      const auto row = expected.find(route);
+      if (row == expected.end()) {
+        ADD_FAILURE() << "not in the table: {\"" << route
+                      << "\", Permission::" << permission_name(permission) << "},";
+      } else {
+        EXPECT_EQ(permission_name(permission), permission_name(row->second)) << route;
+      }
+    }
     for (const auto& [route, permission] : expected) {
-      ASSERT_TRUE(declared.count(route)) << route;
-      EXPECT_EQ(declared[route], permission) << route;
+      EXPECT_TRUE(declared.count(route)) << "no longer a route: " << route;
     }
   }
   std::filesystem::remove_all(dir);
