@@ -24,6 +24,8 @@ export interface SlidePatch {
   readonly scriptureChineseBody?: string;
   readonly scriptureChineseFontPt?: number;
   readonly scriptureSlide6?: { readonly englishLines: readonly string[]; readonly fontPt: number };
+  /** The reading's reference alone, for a language whose text no installed Bible gives. */
+  readonly scriptureReferenceOnly?: { readonly slide: 'chinese' | 'english'; readonly text: string };
 }
 
 /** Answer of the scripture bodies request: Chinese page texts and English pages of lines. */
@@ -148,6 +150,48 @@ export interface PatchInputs {
   readonly now?: Date;
 }
 
+/** The stored book ("约翰福音 John") in one language: the Chinese name or the English one. */
+export function bookInLanguage(book: string, language: 'chinese' | 'english'): string {
+  const space = book.indexOf(' ');
+  if (space < 0 || !/[\u3400-\u9fff]/.test(book.slice(0, space))) return book;
+  return language === 'chinese' ? book.slice(0, space) : book.slice(space + 1).trim();
+}
+
+/**
+ * Slides 5 and 6: the passage's first page in each language, or, for a language without one
+ * (no Bible of that language installed, the passage not in it, the request failed), the
+ * reading's reference alone. Without a chosen reading the template's slides stay as they are.
+ */
+function scripturePagePatches(
+  book: string,
+  reference: string,
+  bodies: ScriptureBodies | null | undefined,
+): SlidePatch[] {
+  const chinesePages = bodies?.chinesePages ?? [];
+  const englishPages = bodies?.englishPages ?? [];
+  const chinese = chinesePages.find((p) => p.trim());
+  const english = englishPages.map(englishPageLines).find((lines) => lines.some((l) => l.trim()));
+  const chosen = !!book && !!reference;
+  const patches: SlidePatch[] = [];
+  if (chinese !== undefined) {
+    patches.push({
+      slideNumber: 5,
+      scriptureChineseBody: chinese,
+      scriptureChineseFontPt: chineseDeckSize(chinesePages),
+    });
+  } else if (chosen) {
+    const text = `${bookInLanguage(book, 'chinese')} ${reference}`;
+    patches.push({ slideNumber: 5, scriptureReferenceOnly: { slide: 'chinese', text } });
+  }
+  if (english !== undefined) {
+    patches.push({ slideNumber: 6, scriptureSlide6: { englishLines: english, fontPt: englishDeckSize(englishPages) } });
+  } else if (chosen) {
+    const text = `${bookInLanguage(book, 'english')} ${reference}`;
+    patches.push({ slideNumber: 6, scriptureReferenceOnly: { slide: 'english', text } });
+  }
+  return patches;
+}
+
 /** The patches of every section, in the order the sections are built; not yet merged. */
 export function bulletinPatches(b: BulletinRecord, inputs: PatchInputs = {}): SlidePatch[] {
   const patches: SlidePatch[] = [];
@@ -166,21 +210,7 @@ export function bulletinPatches(b: BulletinRecord, inputs: PatchInputs = {}): Sl
     if (reference) pairs.push([5, ` ${reference}`]);
     add({ slideNumber: 4, replacements: replacements(pairs) });
   }
-  if (inputs.scripture) {
-    const { chinesePages, englishPages } = inputs.scripture;
-    add({
-      slideNumber: 5,
-      scriptureChineseBody: chinesePages[0] ?? '',
-      scriptureChineseFontPt: chineseDeckSize(chinesePages),
-    });
-    add({
-      slideNumber: 6,
-      scriptureSlide6: {
-        englishLines: englishPages.length ? englishPageLines(englishPages[0]) : [],
-        fontPt: englishDeckSize(englishPages),
-      },
-    });
-  }
+  scripturePagePatches(book, reference, inputs.scripture).forEach(add);
   offeringPatches(b).forEach(add);
   const birthday = readBirthdayNames(b.birthdayMonth, b.birthdayNames, b.serviceDate, inputs.now);
   add({ slideNumber: 24, birthdayNames: birthdayNamesForMonth(birthday.names, birthday.month) });
