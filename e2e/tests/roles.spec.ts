@@ -3,7 +3,7 @@
 // (or hides what it allows): every role signs in and tries one request per permission.
 import { test, expect } from "../support/fixtures";
 import { permissionsFor, ROLES, type Permissions } from "../../ui/frame/user";
-import { addUser, PASSWORD } from "./editors/driver";
+import { accessToken, addUser } from "./workspace/driver";
 
 // A request the service guards with the permission the interface's flag stands for. Ids that
 // do not exist are fine: the service checks access before it looks anything up.
@@ -28,13 +28,7 @@ test("every role may do in the interface exactly what the service lets it do", a
   const mismatches: string[] = [];
   for (const role of ROLES) {
     const email = addUser(service, `${role}.${Date.now()}@roles.test`, role);
-    const login = await fetch(`${service.baseURL}/v1/auth/login`, {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ email, password: PASSWORD }),
-    });
-    expect(login.ok, await login.clone().text()).toBe(true);
-    const { token } = (await login.json()) as { token: string };
+    const token = await accessToken(service, email);
     const shown = permissionsFor(role);
     for (const [flag, method, path, body] of probes) {
       const answer = await fetch(`${service.baseURL}${path}`, {
