@@ -101,7 +101,8 @@ describe('scripture pages', { timeout: 60_000 }, () => {
       { slide: 19, textIndex: 14, text: '$9.99' },
       { slide: 6, textIndex: 0, text: 'Heading of my own' },
     ];
-    const deck = await slides(await compose({ slideTextOverrides: overrides }, async () => BODIES));
+    const amounts = { offeringTitheAmount: '3260', offeringOtherAmount: '3000', offeringTotalAmount: '6260' };
+    const deck = await slides(await compose({ slideTextOverrides: overrides, ...amounts }, async () => BODIES));
     const offering = deck.find((s) => s.n === 19)!.texts;
     expect(offering.filter((t) => t === '$9.99')).toHaveLength(1);
     expect(offering).toContain('$3,000.00');
