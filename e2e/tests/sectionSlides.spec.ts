@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { test, expect, type Service } from "../support/fixtures";
 import { repoRoot } from "../support/service";
 import { sectionAction, shot, stepperRow } from "./editors/driver";
-import { adminWithBulletins, api } from "./workspace/driver";
+import { adminWithBulletins, api, signedInCall } from "./workspace/driver";
 
 test.beforeEach(() => test.setTimeout(240_000));
 
@@ -374,4 +374,56 @@ test("a stretch of a text box is formatted, downloaded as the section's file and
     overlay.getByRole("menuitemradio", { checked: true }),
   ).toHaveCount(1);
   await shot(page, "slide-editor-layouts");
+});
+
+test("an activity slide saved in the panel keeps the new template in the window", async ({
+  browser,
+  freshService,
+}) => {
+  test.skip(!freshService.real, "needs the real service");
+  const { admin, client, bulletins, page } = await adminWithBulletins(
+    browser,
+    freshService,
+  );
+  await client.patch(bulletins[0].id, { activitySelection: "outing" });
+  await page.goto("/#/bulletin");
+  await page.reload();
+  await expect(page.locator(".deck-preview__slide").first()).toBeVisible({
+    timeout: 60_000,
+  });
+  await stepperRow(page, "activities").locator(".stepper__entry").click();
+  const note = page.getByText("Using the saved template for this holiday.");
+  await expect(note).toHaveCount(0);
+
+  await sectionAction(page, "activities", "Edit slides");
+  const overlay = page.getByRole("dialog", { name: /^Edit section/ });
+  const canvas = overlay.locator(".slide-editor__canvas");
+  await expect(canvas).toBeVisible({ timeout: 60_000 });
+  await menu(overlay, "Insert").click();
+  await overlay.getByRole("menuitem", { name: "Text box" }).click();
+  await expect(canvas.getByText("Click to edit text")).toBeVisible();
+  await overlay.locator(".slide-editor__header").click();
+  const assigned = page.waitForResponse(
+    (r) =>
+      r.request().method() === "PUT" &&
+      /\/v1\/bulletins\/holiday-templates\/outing$/.test(r.url()),
+  );
+  await page.keyboard.press("Control+s");
+  expect((await assigned).ok()).toBe(true);
+  await expect(overlay.locator(".slide-editor__state")).toHaveText("Saved");
+  await overlay.getByRole("button", { name: "Close" }).click();
+  await expect(overlay).toBeHidden();
+
+  // The window holds the new template: the note shows, and the next edit starts from it.
+  await expect(page.getByText("Section slides saved")).toBeVisible();
+  await expect(note).toBeVisible();
+  await sectionAction(page, "activities", "Edit slides");
+  await expect(canvas.getByText("Click to edit text")).toBeVisible({
+    timeout: 60_000,
+  });
+  const call = await signedInCall(freshService, admin);
+  const map = (await call("GET", "/v1/bulletins/holiday-templates")) as {
+    templates: Record<string, string>;
+  };
+  expect(map.templates.outing).toBeTruthy();
 });

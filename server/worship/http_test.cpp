@@ -379,6 +379,25 @@ TEST_F(WorshipHttp, InvitationLinkOpensExactlyOnePlaylistWithoutSignIn) {
   EXPECT_EQ(server->get(inv).error(), "invalid_invite_token");
 }
 
+TEST(WorshipWithoutKey, ALinkAddsTheSongUnderItsIdAndSearchSaysItNeedsAKey) {
+  // A fresh install: no key for the video service.
+  TestServer server;
+  server.start();
+  const auto admin = server.admin_token();
+  const auto created = server.send("POST", "/v1/bulletins", {{"serviceDate", "2031-04-06"}}, admin);
+  const std::string base =
+      "/v1/bulletins/" + created.json()["bulletin"]["id"].get<std::string>() + "/worship-playlist";
+  auto r = server.send("POST", base + "/items", {{"url", "https://youtu.be/" + kA}}, admin);
+  ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(r.json()["addedCount"], 1);
+  EXPECT_EQ(r.json()["items"][0]["title"], kA);
+  // A whole list can only be read with the key.
+  r = server.send("POST", base + "/items",
+                  {{"url", "https://www.youtube.com/playlist?list=PLpublic0001"}}, admin);
+  EXPECT_EQ(r.error(), "youtube_not_configured");
+  EXPECT_EQ(server.get("/v1/youtube/search?q=grace", admin).error(), "youtube_not_configured");
+}
+
 TEST(WorshipMail, AFailedMailStillAnswersTheLinkAndSaysWhy) {
   // SMTP on a port where nothing listens: every send fails.
   FakeVideoService fake;

@@ -158,8 +158,12 @@ Result<Json> WorshipService::add(const std::string& bulletin_id, const Json& bod
   for (const auto& v : videos) {
     if (v.title.empty()) untitled.push_back(v.video_id);
   }
+  // Without a video-service key a song can still be added by its link: its id stands in as
+  // the title, which the song leaders can edit.
   if (!untitled.empty()) {
     auto details = media_.details(untitled);
+    if (!details && details.error() == Err::youtube_not_configured)
+      details = std::vector<media::VideoDetails>{};
     if (!details) return details.error();
     for (auto& v : videos) {
       if (!v.title.empty()) continue;
@@ -170,8 +174,9 @@ Result<Json> WorshipService::add(const std::string& bulletin_id, const Json& bod
         }
       }
     }
-    // A single link to a video the service does not know.
-    if (videos.size() == 1 && details->empty()) return Err::youtube_video_not_found;
+    // A single link to a video the service does not know (when it could be asked).
+    if (videos.size() == 1 && details->empty() && media_.upstream().configured())
+      return Err::youtube_video_not_found;
   }
   for (auto& v : videos) {
     if (v.title.empty()) v.title = v.video_id;

@@ -55,12 +55,23 @@ beforeEach(() => {
 afterEach(cleanup);
 
 describe('the frame', () => {
-  it('sends a worship-team member away from the admin page and offers only the settings tab', async () => {
+  it.each([
+    ['worship_team', ['Sunday bulletin', 'Settings']],
+    ['creator', ['Sunday bulletin', 'Settings']],
+    ['admin', ['Sunday bulletin', 'Admin', 'Settings']],
+    ['member', ['Settings']],
+  ] as const)('offers %s the tabs %j, so the settings page leads back to the workspace', async (role, tabs) => {
+    window.location.hash = '#/settings';
+    renderFrame(sessionOf(role));
+    expect(await screen.findByText(/^settings/)).toBeTruthy();
+    expect(screen.getAllByRole('tab').map((tab) => tab.textContent)).toEqual(tabs);
+  });
+
+  it('sends a worship-team member away from the admin page', async () => {
     window.location.hash = '#/admin';
     renderFrame(sessionOf('worship_team'));
     expect(await screen.findByText(/^workspace/)).toBeTruthy();
     expect(window.location.hash).toBe('#/bulletin');
-    expect(screen.getAllByRole('tab').map((tab) => tab.textContent)).toEqual(['Settings']);
   });
 
   it('shows the sign-in screen for #/settings while signed out, and settings once signed in', async () => {

@@ -1,6 +1,5 @@
 import { useEffect, useId, useRef } from 'react';
 import { useTranslate } from '../i18n';
-import { hasSeveralPages } from './access';
 import { LanguageSelect, SignOutButton, UserName } from './controls';
 import { useFrame } from './navigation';
 import { entryPage, pageEntries } from './pages';
@@ -16,7 +15,7 @@ export function Drawer() {
   const titleId = useId();
   const ref = useRef<HTMLDialogElement>(null);
   const { route, navigate, drawerOpen, setDrawerOpen, compact } = useFrame();
-  const several = hasSeveralPages(useSession());
+  const session = useSession();
   const current = entryPage(route.page);
 
   useEffect(() => {
@@ -31,7 +30,7 @@ export function Drawer() {
     if (!compact) setDrawerOpen(false);
   }, [compact, setDrawerOpen]);
 
-  const entries = pageEntries(several);
+  const entries = pageEntries(session.permissions);
   return (
     <dialog
       ref={ref}

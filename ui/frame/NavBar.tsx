@@ -49,7 +49,7 @@ function PageTabs() {
   const t = useTranslate();
   const { route, navigate } = useFrame();
   const current = entryPage(route.page);
-  const entries = pageEntries(hasSeveralPages(useSession()));
+  const entries = pageEntries(useSession().permissions);
   const focusable = entries.some(({ page }) => page === current) ? current : entries[0].page;
   return (
     <div className="navbar__tabs" role="tablist" aria-label={t('nav.pages')} onKeyDown={moveTabFocus}>

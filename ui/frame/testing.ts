@@ -20,3 +20,6 @@ export const testUser = (role: Role): User => ({
 export function setWindowWidth(width: number): void {
   (window as unknown as { happyDOM: { setViewport(size: object): void } }).happyDOM.setViewport({ width, height: 800 });
 }
+
+// The frame around a screen under test, with the screens a test hands it.
+export { FrameView } from './App';

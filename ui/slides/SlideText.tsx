@@ -30,7 +30,14 @@ function largest(runs: readonly Run[]): number {
   return Math.max(14, ...runs.map((r) => r.fontSizePt ?? 0));
 }
 
+function decoration(run: Run): string | undefined {
+  const lines = [run.underline && 'underline', run.strike && 'line-through'].filter(Boolean);
+  return lines.length ? lines.join(' ') : undefined;
+}
+
 function RunSpan({ run, scale, factor }: { run: Run; scale: TextScale; factor: number }) {
+  if (run.text === '\n') return <br />;
+  const shift = run.baseline ? (run.fontSizePt ?? 18) * 0.67 : undefined;
   const style: CSSProperties = {
     color: run.color,
     backgroundColor: run.backgroundColor,
@@ -38,12 +45,42 @@ function RunSpan({ run, scale, factor }: { run: Run; scale: TextScale; factor: n
     fontStyle: run.italic ? 'italic' : 'normal',
     fontFamily: cssFontFamily(run.fontFamily),
     ...(run.fontSizePt !== undefined && { fontSize: cqw(run.fontSizePt, scale, factor) }),
+    textDecorationLine: decoration(run),
+    textTransform: run.caps === 'all' ? 'uppercase' : undefined,
+    fontVariantCaps: run.caps === 'small' ? 'small-caps' : undefined,
+    letterSpacing: run.spacingPt ? cqw(run.spacingPt, scale, factor) : undefined,
+    // Superscript and subscript: smaller, raised or lowered by the share the run names.
+    ...(shift !== undefined && {
+      fontSize: cqw(shift, scale, factor),
+      verticalAlign: `${run.baseline}%`,
+    }),
   };
   return <span style={style}>{run.text}</span>;
 }
 
 function runs(list: readonly Run[], scale: TextScale, factor: number): ReactNode {
   return list.map((run, i) => <RunSpan key={i} run={run} scale={scale} factor={factor} />);
+}
+
+/** The bullet or number of a paragraph, hanging in its indent when the indent is negative. */
+function BulletMark({ paragraph, scale, factor }: { paragraph: Paragraph; scale: TextScale; factor: number }) {
+  const bullet = paragraph.bullet;
+  if (!bullet) return null;
+  const hang = Math.max(0, -(paragraph.indentPt ?? 0));
+  const style: CSSProperties = {
+    color: bullet.color,
+    fontSize: cqw(bullet.sizePt, scale, factor),
+    fontFamily: bullet.fontFamily ? cssFontFamily(bullet.fontFamily) : undefined,
+    display: 'inline-block',
+    minWidth: hang ? cqw(hang, scale) : undefined,
+    paddingRight: hang ? undefined : '0.4em',
+    textIndent: 0,
+  };
+  return (
+    <span className="slide-bullet" style={style} aria-hidden="true">
+      {bullet.text}
+    </span>
+  );
 }
 
 function ParagraphBlock({ paragraph, role, scale }: { paragraph: Paragraph; role: ShapeRole; scale: TextScale }) {
@@ -72,6 +109,8 @@ function ParagraphBlock({ paragraph, role, scale }: { paragraph: Paragraph; role
   const factor = role === 'date' ? 1 : scale.factor;
   const style: CSSProperties = {
     ...spacing,
+    paddingLeft: paragraph.marginLeftPt ? cqw(paragraph.marginLeftPt, scale) : undefined,
+    textIndent: paragraph.indentPt ? cqw(paragraph.indentPt, scale) : undefined,
     textAlign: paragraph.align,
     fontSize: cqw(largest(paragraph.runs), scale, factor),
     lineHeight: paragraph.lineSpacing,
@@ -88,7 +127,18 @@ function ParagraphBlock({ paragraph, role, scale }: { paragraph: Paragraph; role
   }
   // An empty line still takes its height.
   const empty = paragraph.runs.every((r) => r.text === '');
-  return <div style={style}>{empty ? <br /> : runs(paragraph.runs, scale, factor)}</div>;
+  return (
+    <div style={style}>
+      {empty ? (
+        <br />
+      ) : (
+        <>
+          <BulletMark paragraph={paragraph} scale={scale} factor={factor} />
+          {runs(paragraph.runs, scale, factor)}
+        </>
+      )}
+    </div>
+  );
 }
 
 export function SlideParagraphs(props: { paragraphs: readonly Paragraph[]; role: ShapeRole; scale: TextScale }) {

@@ -220,3 +220,21 @@ it('draws the footer bar at the bottom edge and raises the edited box', async ()
   ]);
   stop();
 });
+
+describe('lines', () => {
+  const line =
+    '<p:cxnSp><p:nvCxnSpPr><p:cNvPr id="9" name="Line"/><p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr><p:spPr>' +
+    '<a:xfrm><a:off x="914400" y="2571750"/><a:ext cx="4572000" cy="0"/></a:xfrm><a:prstGeom prst="straightConnector1"><a:avLst/></a:prstGeom>' +
+    '<a:ln w="19050"><a:solidFill><a:srgbClr val="000000"/></a:solidFill><a:tailEnd type="triangle"/></a:ln></p:spPr></p:cxnSp>';
+  const xml = sld(line);
+
+  it('draws a flat line with its arrowhead and selects it from the band around the stroke', async () => {
+    await loadSlideModel(deck, slide.slidePath, xml);
+    const { container, calls } = view({ slideXmlOverride: xml });
+    const svgLine = container.querySelector('.slide-outline-line line')!;
+    expect(svgLine.getAttribute('stroke')).toBe('#000000');
+    expect(svgLine.getAttribute('marker-end')).toMatch(/^url\(#/);
+    fireEvent.pointerDown(container.querySelector('.slide-line-hit')!, { button: 0, pointerId: 1 });
+    expect(calls.element).toHaveBeenCalledWith(9);
+  });
+});

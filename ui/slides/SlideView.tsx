@@ -17,6 +17,7 @@ export type { SlideViewEntry } from './model';
 import { aspectRatio } from './elements';
 import { autoFitFactor } from './reader';
 import { overrideParagraphs, SlideParagraphs } from './SlideText';
+import { ShapeOutline } from './ShapeOutline';
 import { FLUSH_TEXT_EVENT, sendTextPending, TextEditor, type TextRange } from './TextEditor';
 import './slides.css';
 
@@ -55,6 +56,11 @@ interface Edit {
   readonly elementId: number;
   readonly startText: string;
   readonly caret?: { x: number; y: number };
+}
+
+/** A box's border: at least a pixel, else its width in points of the slide. */
+function lineWidth(layer: ShapeLayer, widthPt: number): string {
+  return layer.lineWidthPt ? `max(1px, ${((layer.lineWidthPt * 100) / widthPt).toFixed(4)}cqw)` : '1px';
 }
 
 function boxStyle(box: PercentBox, offset: number, z: number): CSSProperties {
@@ -144,7 +150,8 @@ export function SlideView(props: SlideViewProps) {
   };
 
   const pressElement = (layer: Positioned, event: ReactPointerEvent) => {
-    if (!canArrange) return;
+    // Drawings of the layout and master (negative ids) belong to no slide element.
+    if (!canArrange || layer.elementId < 0) return;
     if (edit && edit.elementId !== layer.elementId) window.dispatchEvent(new Event(FLUSH_TEXT_EVENT));
     props.onSelectElement?.(layer.elementId);
     // A box that takes typing moves only by its frame.
@@ -169,6 +176,26 @@ export function SlideView(props: SlideViewProps) {
   const drawLayer = (layer: Layer, index: number) => {
     if (layer.kind === 'background') return null;
     const z = index + 1;
+    if (layer.kind === 'standIn') {
+      const label = t(
+        layer.what === 'chart'
+          ? 'slides.frameChart'
+          : layer.what === 'diagram'
+            ? 'slides.frameDiagram'
+            : 'slides.frameObject',
+      );
+      return (
+        <div
+          key={index}
+          className="slide-layer slide-stand-in"
+          style={boxStyle(boxOf(layer), offset, z)}
+          onPointerDown={(event) => pressElement(layer, event)}
+        >
+          <span>{layer.title ?? label}</span>
+          {layer.title && <span className="slide-stand-in-kind">{label}</span>}
+        </div>
+      );
+    }
     if (layer.kind === 'image' || layer.kind === 'table') {
       return (
         <div
@@ -191,10 +218,13 @@ export function SlideView(props: SlideViewProps) {
       wrapNone: layer.wrapNone,
     };
     const typeable = canType(layer);
+    const drawn = !!layer.outline;
     const style: CSSProperties = {
       ...boxStyle(boxOf(layer), offset, raised ? 4000 : z),
-      backgroundColor: layer.fill,
-      border: layer.line ? `1px solid ${layer.line}` : undefined,
+      backgroundColor: drawn ? undefined : layer.fill,
+      backgroundImage: drawn ? undefined : layer.gradient,
+      border: !drawn && layer.line ? `${lineWidth(layer, widthPt)} solid ${layer.line}` : undefined,
+      transform: layer.rotation ? `rotate(${layer.rotation}deg)` : undefined,
       padding: `${layer.paddingPct.top}% ${layer.paddingPct.right}% ${layer.paddingPct.bottom}% ${layer.paddingPct.left}%`,
       justifyContent: layer.valign === 'middle' ? 'center' : layer.valign === 'bottom' ? 'flex-end' : 'flex-start',
       overflow: layer.clipOverflow ? 'hidden' : undefined,
@@ -218,6 +248,8 @@ export function SlideView(props: SlideViewProps) {
           }
         }}
       >
+        <ShapeOutline layer={layer} widthPt={widthPt} />
+        {layer.outline?.line && <div className="slide-line-hit" />}
         {isEdited && edit ? (
           <TextEditor
             paragraphs={paragraphs}

@@ -60,6 +60,21 @@ export interface Run {
   readonly italic: boolean;
   readonly fontSizePt?: number;
   readonly fontFamily?: string;
+  readonly underline?: boolean;
+  readonly strike?: boolean;
+  /** Superscript (positive) or subscript (negative), percent of the font size. */
+  readonly baseline?: number;
+  readonly caps?: 'all' | 'small';
+  /** Extra space between characters, points. */
+  readonly spacingPt?: number;
+}
+
+/** A bullet or automatic number before a paragraph. */
+export interface Bullet {
+  readonly text: string;
+  readonly color: string;
+  readonly sizePt: number;
+  readonly fontFamily?: string;
 }
 
 export type Align = 'left' | 'center' | 'right';
@@ -72,6 +87,11 @@ export interface Paragraph {
   readonly spaceAfterPt: number;
   readonly spacer?: boolean;
   readonly spacerHeightPt?: number;
+  readonly bullet?: Bullet;
+  /** Left margin of the paragraph's lines, points. */
+  readonly marginLeftPt?: number;
+  /** First line relative to the margin, points; negative hangs the bullet. */
+  readonly indentPt?: number;
 }
 
 export interface Padding {
@@ -81,13 +101,37 @@ export interface Padding {
   readonly left: number;
 }
 
+/** The end of a line: none, or the head drawn there. */
+export type LineEnd = 'triangle' | 'arrow' | 'stealth' | 'oval' | 'diamond';
+
+/** How a shape's outline and fill are drawn when it is not a plain box. */
+export interface Outline {
+  /** SVG path in the shape's own points (`width` × `height` of `size`), or a straight line corner to corner. */
+  readonly path?: string;
+  readonly line?: { readonly x1: number; readonly y1: number; readonly x2: number; readonly y2: number };
+  /** The shape's size in points. */
+  readonly size: { readonly w: number; readonly h: number };
+}
+
 export interface ShapeLayer extends Box {
   readonly kind: 'shape';
   /** Text shapes only: the text-shape index that overrides are keyed by. */
   readonly shapeIndex?: number;
   readonly elementId: number;
   readonly fill?: string;
+  /** A CSS gradient filling the shape. */
+  readonly gradient?: string;
   readonly line?: string;
+  readonly lineWidthPt?: number;
+  /** SVG dash pattern in multiples of the line width. */
+  readonly dash?: readonly number[];
+  readonly headEnd?: LineEnd;
+  readonly tailEnd?: LineEnd;
+  readonly outline?: Outline;
+  /** Clockwise degrees. */
+  readonly rotation?: number;
+  readonly flipH?: boolean;
+  readonly flipV?: boolean;
   readonly paragraphs: readonly Paragraph[];
   readonly valign: 'top' | 'middle' | 'bottom';
   readonly autoFit: boolean;
@@ -97,7 +141,16 @@ export interface ShapeLayer extends Box {
   readonly clipOverflow: boolean;
 }
 
-export type Layer = BackgroundLayer | ImageLayer | TableLayer | ShapeLayer;
+/** What the slide holds but cannot draw itself (a chart without a picture, an embedded object): a quiet labelled box. */
+export interface StandInLayer extends Box {
+  readonly kind: 'standIn';
+  readonly elementId: number;
+  readonly what: 'chart' | 'diagram' | 'object';
+  /** The title the file gives it, if any. */
+  readonly title?: string;
+}
+
+export type Layer = BackgroundLayer | ImageLayer | TableLayer | ShapeLayer | StandInLayer;
 
 export interface RenderModel {
   readonly layers: readonly Layer[];

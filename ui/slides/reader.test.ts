@@ -85,7 +85,7 @@ describe('text shapes', () => {
     expect(shapes(read({ slide }).layers)[0].paragraphs[0].lineSpacing).toBe(expected);
   });
 
-  it('reads alignment, spacing and run style', () => {
+  it('reads alignment, spacing and run style, the typeface by script', () => {
     const pPr =
       '<a:pPr algn="ctr"><a:spcBef><a:spcPts val="600"/></a:spcBef><a:spcAft><a:spcPts val="1200"/></a:spcAft></a:pPr>';
     const rPr = '<a:rPr sz="2400" b="1" i="1"><a:latin typeface="Lato"/><a:ea typeface="Noto Sans TC"/></a:rPr>';
@@ -97,9 +97,12 @@ describe('text shapes', () => {
       fontSizePt: 24,
       bold: true,
       italic: true,
-      fontFamily: 'Noto Sans TC',
+      fontFamily: 'Lato',
     });
     expect(second.align).toBe('left');
+    // East Asian text takes the East Asian face.
+    const chinese = sld(sp(p(r('主日崇拜', rPr))));
+    expect(firstRun({ slide: chinese }).fontFamily).toBe('Noto Sans TC');
   });
 
   it('turns blank paragraphs into spacers only when they hold a run', () => {
@@ -157,7 +160,8 @@ describe('text shapes', () => {
       wrapNone: true,
       autoFit: true,
       clipOverflow: true,
-      paddingPct: { left: 10, top: 0, right: 0, bottom: 0 },
+      // Insets not given are the format's defaults: 0.1 inch at the sides, 0.05 inch above and below.
+      paddingPct: { left: 10, top: 0.5, right: 1, bottom: 0.5 },
     });
   });
 

@@ -1,71 +1,26 @@
 // Reads a slide's XML into the render model: background through the slide, layout and master;
-// pictures, tables, text shapes and plain boxes in document order. Missing parts, links or
-// colours make one layer disappear; any other failure gives an empty model.
-import {
-  attr,
-  decodeEntities,
-  findElement,
-  findElements,
-  imageHandles,
-  parseRelationships,
-  pictureType,
-  PRESENTATION_PART,
-  relsPartName,
-  resolveTarget,
-  type OpenPackage,
-} from '../presentation';
+// the master's and layout's own drawings beneath; pictures, tables, text shapes and plain boxes
+// in document order, group members placed through their group. Missing parts, links or colours
+// make one layer disappear; any other failure gives an empty model.
+import { attr, findElement, imageHandles, listSlides, PRESENTATION_PART, type OpenPackage } from '../presentation';
 import { readBox, readerSlideSize } from './elements';
+import { frameContent, MediaOpener, elementId, readPicture, readTable } from './frames';
 import {
   EMPTY_MODEL,
   type BackgroundLayer,
   type Box,
-  type Crop,
   type Layer,
   type RenderModel,
   type ShapeLayer,
   type SlideSize,
-  type TableLayer,
 } from './model';
-import { colorOf, firstPart, gradientCss, partChain, readThemeColors, solidFillColor, type ThemeColors } from './theme';
-import {
-  defaultsFor,
-  defaultTextColor,
-  placeholderType,
-  readParagraph,
-  readPlaceholderDefaults,
-  type PlaceholderMap,
-  type TextContext,
-} from './text';
+import { readLook } from './shapeStyle';
+import { chainBox, readShapeText, readTextStyles, type ShapeContext } from './shapeReader';
+import { colorMapTag, colorOf, gradientCss, partChain, readThemeColors, readThemeFonts, withColorMap } from './theme';
+import { childElements, IDENTITY, groupTransform, type Transform } from './groups';
 
-/** Opens media parts as displayable handles, each part once per read. */
-class MediaOpener {
-  readonly urls: string[] = [];
-  private readonly opened = new Map<string, string>();
-
-  constructor(private readonly pkg: OpenPackage) {}
-
-  /** The handle of the part an `r:embed` id leads to from `owner`, or undefined. */
-  open(owner: string, embedId: string): string | undefined {
-    const rel = parseRelationships(this.pkg.text(relsPartName(owner))).find((r) => r.id === embedId);
-    if (!rel || rel.external) return undefined;
-    const path = resolveTarget(owner, rel.target);
-    const known = this.opened.get(path);
-    if (known !== undefined) return known || undefined;
-    const bytes = this.pkg.bytes(path);
-    const url = bytes ? imageHandles().create(bytes, pictureType(path)) : '';
-    this.opened.set(path, url);
-    if (url) this.urls.push(url);
-    return url || undefined;
-  }
-}
-
-interface ReadContext {
+interface ReadContext extends ShapeContext {
   readonly pkg: OpenPackage;
-  readonly slidePath: string;
-  readonly size: SlideSize;
-  readonly theme: ThemeColors;
-  readonly placeholders: PlaceholderMap;
-  readonly defaultColor: string;
   readonly media: MediaOpener;
 }
 
@@ -102,152 +57,134 @@ function readBackground(parts: readonly [string | undefined, string | undefined]
   return undefined;
 }
 
-const ELEMENT_START = /<(p:sp|p:pic|p:graphicFrame)>/g;
-
-/** Every `p:sp`, `p:pic` and `p:graphicFrame`, in document order, group members included. */
-function elementsOf(xml: string): { tag: string; text: string }[] {
-  const found: { tag: string; text: string }[] = [];
-  ELEMENT_START.lastIndex = 0;
-  let m: RegExpExecArray | null;
-  while ((m = ELEMENT_START.exec(xml))) {
-    const close = `</${m[1]}>`;
-    const end = xml.indexOf(close, m.index);
-    if (end < 0) break;
-    found.push({ tag: m[1], text: xml.slice(m.index, end + close.length) });
-    ELEMENT_START.lastIndex = end + close.length;
-  }
-  return found;
-}
-
-function boxOf(element: string, size: SlideSize): Box | undefined {
-  const spPr = findElement(element, 'p:spPr');
+function percentBox(element: string, size: SlideSize, transform: Transform): Box | undefined {
+  const spPr = findElement(element, 'p:spPr') ?? findElement(element, 'p:xfrm');
   const box = readBox(spPr ? spPr.text : element);
   if (!box) return undefined;
   return {
-    left: (box.x / size.cx) * 100,
-    top: (box.y / size.cy) * 100,
-    width: (box.cx / size.cx) * 100,
-    height: (box.cy / size.cy) * 100,
+    left: ((box.x * transform.sx + transform.dx) / size.cx) * 100,
+    top: ((box.y * transform.sy + transform.dy) / size.cy) * 100,
+    width: ((box.cx * transform.sx) / size.cx) * 100,
+    height: ((box.cy * transform.sy) / size.cy) * 100,
   };
 }
 
-function elementId(element: string): number {
-  return Number(attr(/<p:cNvPr(?=[\s/>])[^>]*>/.exec(element)?.[0] ?? '', 'id'));
-}
-
-function cropOf(blipFill: string): Crop | undefined {
-  const rect = /<a:srcRect\b[^>]*>/.exec(blipFill)?.[0];
-  if (!rect) return undefined;
-  const side = (name: string) => (Number(attr(rect, name)) || 0) / 1000;
-  const crop = { l: side('l'), t: side('t'), r: side('r'), b: side('b') };
-  return crop.l || crop.t || crop.r || crop.b ? crop : undefined;
-}
-
-function readPicture(element: string, box: Box, context: ReadContext): Layer | undefined {
-  const embed = /\sr:embed="([^"]*)"/.exec(element)?.[1];
-  const url = embed ? context.media.open(context.slidePath, embed) : undefined;
-  if (!url) return undefined;
-  const blipFill = findElement(element, 'p:blipFill')?.text ?? element;
-  const hasCrop = /<a:srcRect(?=[\s/>])/.test(blipFill);
-  const stretched = /<a:stretch(?=[\s/>])/.test(blipFill);
-  const fit = hasCrop && !stretched ? 'contain' : 'fill';
-  // A cropped, stretched picture shows only its kept part.
-  const crop = fit === 'fill' ? cropOf(blipFill) : undefined;
-  return { kind: 'image', url, elementId: elementId(element), fit, ...box, ...(crop && { crop }) };
-}
-
-function readTable(element: string, box: Box): TableLayer | undefined {
-  const table = findElement(element, 'a:tbl');
-  if (!table) return undefined;
-  const rows = findElements(table.text, 'a:tr').map((tr) => ({
-    cells: findElements(tr.text, 'a:tc').map((tc) => ({
-      text: [...tc.text.matchAll(/<a:t(?:\s[^>]*)?>([\s\S]*?)<\/a:t>/g)].map((m) => decodeEntities(m[1])).join(''),
-      bold: /\sb="1"/.test(tc.text),
-    })),
-  }));
-  return rows.length ? { kind: 'table', elementId: elementId(element), rows, ...box } : undefined;
-}
-
-function insetPct(bodyPr: string, name: string, size: SlideSize): number {
-  const value = Number(attr(bodyPr, name));
-  return Number.isFinite(value) ? (value / size.cx) * 100 : 0;
-}
-
-function readShape(element: string, box: Box, shapeIndex: number | undefined, context: ReadContext): ShapeLayer {
-  const spPr = findElement(element, 'p:spPr')?.text ?? '';
-  const ln = findElement(spPr, 'a:ln');
-  const fill = solidFillColor(ln ? spPr.replace(ln.text, '') : spPr, context.theme);
-  const line = ln && !/<a:noFill(?=[\s/>])/.test(ln.text) ? solidFillColor(ln.text, context.theme) : undefined;
+function readShape(element: string, tag: string, box: Box | undefined, context: ReadContext) {
+  const text = readShapeText(element, context);
+  const ownBox = box ?? chainBox(text.chain.slice(1), (xml) => percentBox(xml, context.size, IDENTITY));
+  if (!ownBox) return undefined;
+  const { cx, cy } = context.size;
+  const look = readLook(element, tag, (ownBox.width * cx) / 100, (ownBox.height * cy) / 100, context.theme);
   const name = attr(/<p:cNvPr(?=[\s/>])[^>]*>/.exec(element)?.[0] ?? '', 'name') ?? '';
-  const body = findElement(element, 'p:txBody')?.text ?? '';
-  const bodyPr = /<a:bodyPr\b[^>]*>/.exec(body)?.[0] ?? '';
-  const textContext: TextContext = {
-    theme: context.theme,
-    defaults: defaultsFor(placeholderType(element), context.placeholders),
-    defaultColor: context.defaultColor,
-  };
-  const paragraphs = findElements(body, 'a:p')
-    .map((p) => readParagraph(p.text, textContext))
-    .filter((p) => p !== undefined);
-  const anchor = attr(bodyPr, 'anchor');
-  return {
+  const { chain: _chain, ...body } = text;
+  const layer: ShapeLayer = {
     kind: 'shape',
-    ...(shapeIndex !== undefined && { shapeIndex }),
     elementId: elementId(element),
-    ...(fill && { fill }),
-    ...(line && { line }),
-    ...box,
-    paragraphs,
-    valign: paragraphs.length && anchor === 'ctr' ? 'middle' : paragraphs.length && anchor === 'b' ? 'bottom' : 'top',
-    autoFit: /<a:spAutoFit(?=[\s/>])/.test(body),
-    wrapNone: attr(bodyPr, 'wrap') === 'none',
-    paddingPct: {
-      top: insetPct(bodyPr, 'tIns', context.size),
-      right: insetPct(bodyPr, 'rIns', context.size),
-      bottom: insetPct(bodyPr, 'bIns', context.size),
-      left: insetPct(bodyPr, 'lIns', context.size),
-    },
+    ...dropUndefined(look),
+    ...ownBox,
+    ...body,
     clipOverflow: name.startsWith('Birthday Name '),
   };
+  return layer;
 }
 
-function readElements(xml: string, context: ReadContext): Layer[] {
-  const layers: Layer[] = [];
-  let shapeIndex = 0;
-  for (const { tag, text } of elementsOf(xml)) {
-    const box = boxOf(text, context.size);
-    if (!box) continue;
-    if (tag === 'p:pic') {
-      const picture = readPicture(text, box, context);
-      if (picture) layers.push(picture);
-    } else if (tag === 'p:graphicFrame') {
-      const table = readTable(text, box);
-      if (table) layers.push(table);
-    } else if (/<p:txBody(?=[\s>])/.test(text)) {
-      layers.push(readShape(text, box, shapeIndex++, context));
-    } else {
-      const shape = readShape(text, box, undefined, context);
-      if (shape.fill || shape.line) layers.push({ ...shape, paragraphs: [] });
-    }
-  }
-  return layers;
+function dropUndefined<T extends object>(value: T): T {
+  return Object.fromEntries(Object.entries(value).filter(([, v]) => v !== undefined)) as T;
 }
+
+interface Walk {
+  readonly owner: string;
+  /** Drawings of a layout or master: never placeholders, never selectable. */
+  readonly inherited: boolean;
+  shapeIndex: number;
+}
+
+function readElements(xml: string, context: ReadContext, walk: Walk, transform: Transform, layers: Layer[]) {
+  for (const { tag, text } of childElements(xml)) {
+    if (tag === 'p:grpSp') {
+      readElements(text, context, walk, groupTransform(text, transform), layers);
+      continue;
+    }
+    if (walk.inherited && /<p:ph(?=[\s/>])/.test(text)) continue;
+    const box = percentBox(text, context.size, transform);
+    let layer: Layer | undefined;
+    if (tag === 'p:pic') layer = box && readPicture(text, box, walk.owner, context.media);
+    else if (tag === 'p:graphicFrame' && box) {
+      const content = frameContent(context.pkg, walk.owner, text);
+      if (content.kind === 'table') layer = readTable(text, box);
+      else if (content.kind === 'picture') layer = readPicture(text, box, walk.owner, context.media);
+      else if (content.kind === 'standIn')
+        layer = {
+          kind: 'standIn',
+          elementId: elementId(text),
+          what: content.what,
+          ...box,
+          ...(content.title && { title: content.title }),
+        };
+      else {
+        // A diagram's shapes are placed in the frame; they are drawn, not edited, here.
+        const frame = readBox(findElement(text, 'p:xfrm')?.text ?? '');
+        const moved = frame
+          ? { ...transform, dx: transform.dx + frame.x * transform.sx, dy: transform.dy + frame.y * transform.sy }
+          : transform;
+        readElements(
+          findElement(content.tree, 'p:spTree')?.text ?? '',
+          context,
+          { owner: content.part, inherited: true, shapeIndex: 0 },
+          moved,
+          layers,
+        );
+      }
+    } else if (/<p:txBody(?=[\s>])/.test(text)) {
+      const shape = readShape(text, tag, box, context);
+      const indexed = !!box && !walk.inherited && tag === 'p:sp';
+      layer = shape && indexed ? { ...shape, shapeIndex: walk.shapeIndex++ } : shape;
+    } else {
+      const shape = box && readShape(text, tag, box, context);
+      if (shape && (shape.fill || shape.line || shape.gradient)) layer = { ...shape, paragraphs: [] };
+    }
+    if (layer) layers.push(walk.inherited ? ({ ...layer, elementId: -1 } as Layer) : layer);
+  }
+}
+
+const numbers = new WeakMap<OpenPackage, { presentation: string; order: Map<string, number> }>();
+
+/** The slide's number as shown: its place in the presentation from `firstSlideNum`. */
+function slideNumberOf(pkg: OpenPackage, slidePath: string, presentation: string): number {
+  let known = numbers.get(pkg);
+  if (!known || known.presentation !== presentation) {
+    const first = Number(attr(/<p:presentation\b[^>]*>/.exec(presentation)?.[0] ?? '', 'firstSlideNum') ?? 1) || 1;
+    const order = new Map<string, number>();
+    try {
+      listSlides(pkg).forEach((s, i) => order.set(s.slidePath, i + first));
+    } catch {
+      // A package without a slide list numbers every slide as its first.
+    }
+    order.set('', first);
+    numbers.set(pkg, (known = { presentation, order }));
+  }
+  return known.order.get(slidePath) ?? known.order.get('')!;
+}
+
+const hidesMaster = (xml: string | undefined) =>
+  !!xml && /<p:(?:sld|sldLayout)\b[^>]*\sshowMasterSp="(?:0|false)"/.test(xml);
 
 function readModel(pkg: OpenPackage, slidePath: string, slideXml: string, media: MediaOpener): RenderModel {
-  const presentation = pkg.text(PRESENTATION_PART);
+  const presentation = pkg.text(PRESENTATION_PART) ?? '';
   const size = readerSlideSize(presentation);
   const chain = partChain(pkg, slidePath);
   const layoutXml = chain.layout ? pkg.text(chain.layout) : undefined;
   const masterXml = chain.master ? pkg.text(chain.master) : undefined;
-  const theme = readThemeColors(chain.theme ? pkg.text(chain.theme) : undefined);
-  const firstMaster = firstPart(pkg, /^ppt\/slideMasters\/slideMaster\d+\.xml$/);
+  const themeXml = chain.theme ? pkg.text(chain.theme) : undefined;
+  const theme = withColorMap(readThemeColors(themeXml), colorMapTag(slideXml, layoutXml, masterXml));
   const context: ReadContext = {
     pkg,
-    slidePath,
     size,
     theme,
-    placeholders: readPlaceholderDefaults([layoutXml, masterXml]),
-    defaultColor: defaultTextColor(presentation, firstMaster ? pkg.text(firstMaster) : undefined, theme),
+    fonts: readThemeFonts(themeXml),
+    styles: readTextStyles(presentation, layoutXml, masterXml),
+    slideNumber: slideNumberOf(pkg, slidePath, presentation),
+    defaultColor: '#000000',
     media,
   };
   const background = readBackground(
@@ -258,8 +195,16 @@ function readModel(pkg: OpenPackage, slidePath: string, slideXml: string, media:
     ],
     context,
   );
-  const tree = findElement(slideXml, 'p:spTree')?.text ?? '';
-  return { layers: [...(background ? [background] : []), ...readElements(tree, context)], slideSize: size };
+  const layers: Layer[] = background ? [background] : [];
+  const tree = (xml: string | undefined) => (xml ? (findElement(xml, 'p:spTree')?.text ?? '') : '');
+  if (!hidesMaster(slideXml)) {
+    if (!hidesMaster(layoutXml) && chain.master)
+      readElements(tree(masterXml), context, { owner: chain.master, inherited: true, shapeIndex: 0 }, IDENTITY, layers);
+    if (chain.layout)
+      readElements(tree(layoutXml), context, { owner: chain.layout, inherited: true, shapeIndex: 0 }, IDENTITY, layers);
+  }
+  readElements(tree(slideXml), context, { owner: slidePath, inherited: false, shapeIndex: 0 }, IDENTITY, layers);
+  return { layers, slideSize: size };
 }
 
 /**

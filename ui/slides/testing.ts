@@ -58,6 +58,8 @@ export interface PartsOptions {
   readonly presentation?: string;
   readonly slideRels?: readonly (readonly [string, string, string])[];
   readonly media?: Record<string, Uint8Array>;
+  /** Further parts by name, as XML. */
+  readonly parts?: Record<string, string>;
 }
 
 export function pkgOf(options: PartsOptions): OpenPackage {
@@ -78,6 +80,7 @@ export function pkgOf(options: PartsOptions): OpenPackage {
   };
   if (options.theme !== undefined) files['ppt/theme/theme1.xml'] = strToU8(options.theme);
   for (const [name, bytes] of Object.entries(options.media ?? {})) files[`ppt/media/${name}`] = bytes;
+  for (const [name, xml] of Object.entries(options.parts ?? {})) files[name] = strToU8(xml);
   return OpenPackage.fromBytes(zipSync(files, { level: 0 }));
 }
 

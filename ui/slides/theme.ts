@@ -1,6 +1,7 @@
 // Colours of a slide: the theme chain (slide → layout → master → theme), scheme colours with
 // their defaults, fills read from DrawingML fragments, gradients as CSS.
 import { attr, findElement, parseRelationships, relsPartName, resolveTarget, type OpenPackage } from '../presentation';
+import { namedColor, transformColor } from './color';
 
 export type ThemeColors = ReadonlyMap<string, string>;
 
@@ -83,13 +84,71 @@ export function schemeColor(name: string, theme: ThemeColors): string | undefine
   return theme.get(name) ?? DEFAULT_COLORS[name];
 }
 
-/** The first colour element of a fragment: `a:srgbClr`, else `a:schemeClr` through the theme. */
+const COLOR_ELEMENT = /<a:(srgbClr|schemeClr|sysClr|prstClr|scrgbClr)\b([^>]*?)(\/>|>([\s\S]*?)<\/a:\1>)/;
+
+/**
+ * The first colour element of a fragment with its transforms: `a:srgbClr`, `a:schemeClr`
+ * through the theme (and its colour map), `a:sysClr`, `a:prstClr`, `a:scrgbClr`.
+ */
 export function colorOf(xml: string | undefined, theme: ThemeColors): string | undefined {
   if (!xml) return undefined;
-  const m = /<a:(srgbClr|schemeClr)\b[^>]*\sval="([^"]*)"/.exec(xml);
+  const m = COLOR_ELEMENT.exec(xml);
   if (!m) return undefined;
-  if (m[1] === 'schemeClr') return schemeColor(m[2], theme);
-  return /^[0-9A-Fa-f]{6}$/.test(m[2]) ? `#${m[2].toUpperCase()}` : undefined;
+  const value = attr(m[2], 'val') ?? '';
+  let base: string | undefined;
+  if (m[1] === 'schemeClr') base = schemeColor(value, theme);
+  else if (m[1] === 'srgbClr') base = /^[0-9A-Fa-f]{6}$/.test(value) ? `#${value.toUpperCase()}` : undefined;
+  else if (m[1] === 'scrgbClr') {
+    const c = (name: string) => Math.round((Number(attr(m[2], name)) / 100000) * 255) || 0;
+    base =
+      `#${[c('r'), c('g'), c('b')].map((v) => Math.min(255, v).toString(16).padStart(2, '0')).join('')}`.toUpperCase();
+  } else base = namedColor(m[1] as 'sysClr' | 'prstClr', value, attr(m[2], 'lastClr'));
+  return base && m[4] ? transformColor(base, m[4]) : base;
+}
+
+// Every name a colour map maps: the scheme's accents and links, and the four it renames.
+const MAPPED = SCHEME_NAMES.slice(4);
+
+/** The theme seen through a colour map (`p:clrMap`, or a slide's `a:overrideClrMapping`). */
+export function withColorMap(theme: ThemeColors, clrMap: string | undefined): ThemeColors {
+  if (!clrMap) return theme;
+  const mapped = new Map(theme);
+  for (const name of MAPPED) {
+    const target = attr(clrMap, name);
+    const color = target ? (theme.get(target) ?? DEFAULT_COLORS[target]) : undefined;
+    if (color) mapped.set(name, color);
+  }
+  return mapped;
+}
+
+/** The colour map of a slide: its own override, else the layout's, else the master's. */
+export function colorMapTag(slideXml: string, layoutXml: string | undefined, masterXml: string | undefined) {
+  for (const xml of [slideXml, layoutXml]) {
+    const own = xml ? /<a:overrideClrMapping\b[^>]*>/.exec(xml)?.[0] : undefined;
+    if (own) return own;
+  }
+  return masterXml ? /<p:clrMap\b[^>]*>/.exec(masterXml)?.[0] : undefined;
+}
+
+/** Theme fonts by reference: `+mj-lt`, `+mj-ea`, `+mn-lt`, `+mn-ea`. */
+export function readThemeFonts(themeXml: string | undefined): ReadonlyMap<string, string> {
+  const fonts = new Map<string, string>();
+  for (const [tag, key] of [
+    ['a:majorFont', 'mj'],
+    ['a:minorFont', 'mn'],
+  ] as const) {
+    const font = themeXml ? findElement(themeXml, tag)?.text : undefined;
+    if (!font) continue;
+    for (const [script, kind] of [
+      ['lt', 'latin'],
+      ['ea', 'ea'],
+      ['cs', 'cs'],
+    ] as const) {
+      const face = attr(new RegExp(`<a:${kind}\\b[^>]*>`).exec(font)?.[0] ?? '', 'typeface');
+      if (face) fonts.set(`+${key}-${script}`, face);
+    }
+  }
+  return fonts;
 }
 
 /** The colour of the first `a:solidFill` of a fragment. */

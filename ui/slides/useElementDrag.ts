@@ -3,9 +3,9 @@
 import { useState, type PointerEvent as ReactPointerEvent, type RefObject } from 'react';
 import { boxChanged, moveBox, resizeBox, type PercentBox } from './drag';
 import type { DragMode } from './ElementFrame';
-import type { ImageLayer, ShapeLayer, TableLayer } from './model';
+import type { ImageLayer, ShapeLayer, StandInLayer, TableLayer } from './model';
 
-export type Positioned = ImageLayer | TableLayer | ShapeLayer;
+export type Positioned = ImageLayer | TableLayer | ShapeLayer | StandInLayer;
 
 export function percentBox(layer: Positioned): PercentBox {
   return { leftPct: layer.left, topPct: layer.top, widthPct: layer.width, heightPct: layer.height };

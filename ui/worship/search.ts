@@ -1,5 +1,7 @@
 // The video search's state: results with their paging, and a generation number so that only
 // the answer of the newest search (or reset) is ever used.
+import { apiErrorCode } from '../api';
+
 export interface SearchResult {
   readonly videoId: string;
   readonly title: string;
@@ -27,6 +29,14 @@ export interface SearchState {
   readonly nextPageToken: string | null;
   readonly nextOffset: number;
   readonly generation: number;
+}
+
+/**
+ * The service has no key for the video service: searching cannot work until an administrator
+ * adds one, while adding a song by its link still does.
+ */
+export function needsSearchKey(error: unknown): boolean {
+  return apiErrorCode(error) === 'youtube_not_configured';
 }
 
 export const SEARCH_START: SearchState = {

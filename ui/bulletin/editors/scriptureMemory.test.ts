@@ -1,8 +1,10 @@
 import { describe, expect, it } from 'vitest';
+import { normaliseRecordOnLoad } from '../record';
 import {
   SCRIPTURE_MEMORY_PREFIX,
   pruneScriptureMemory,
   recalledScripture,
+  isScriptureChoice,
   rememberScripture,
   scriptureToRestore,
   type KeyValueStore,
@@ -76,5 +78,19 @@ describe('scripture memory', () => {
     const reader = await scriptureToRestore(store, 'b1', false, async () => ((asked = true), remote));
     expect([reader, asked]).toEqual([choice, false]);
     expect(await scriptureToRestore(new MapStore(), 'b2', false, async () => null)).toBeNull();
+  });
+});
+
+describe('scripture memory and the record defaults', () => {
+  // A record opened without a reading already holds the sample reading of the defaults when the
+  // editors first see it; the memory must still fill it, and must not be overwritten by it.
+  it('fills a cleared reading back from the memory, which the sample does not overwrite', async () => {
+    const store = new MapStore();
+    rememberScripture(store, 'b1', choice, now);
+    const opened = normaliseRecordOnLoad({ id: 'b1', serviceDate: '2026-06-14', scriptureBook: '' });
+    expect(isScriptureChoice(opened)).toBe(false);
+    rememberScripture(store, 'b1', opened, now);
+    const sample = { scriptureBook: opened.scriptureBook, scriptureReference: opened.scriptureReference };
+    expect(await scriptureToRestore(store, 'b1', true, async () => sample)).toEqual(choice);
   });
 });

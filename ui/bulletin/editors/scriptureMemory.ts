@@ -1,6 +1,10 @@
 // The last scripture chosen for a bulletin is remembered in local storage so a record whose
 // book or reference was lost (an older client, a reset) can be filled again. Entries expire
-// after 30 days; the service keeps its own copy, which wins for managers.
+// after 30 days; the service keeps its own copy, which wins for managers. A record opened
+// without a scripture is given the sample reading by the record defaults before any editor sees
+// it, so that sample counts as no choice: it is neither remembered (it would overwrite the real
+// memory) nor kept when a remembered choice exists.
+import { TEXT_DEFAULTS } from '../record';
 
 export const SCRIPTURE_MEMORY_PREFIX = 'bulletin-scripture-pref:';
 const SCRIPTURE_MEMORY_TTL_MS = 2_592_000_000;
@@ -26,8 +30,16 @@ export interface KeyValueStore {
 
 const text = (value: unknown) => (typeof value === 'string' ? value.trim() : '');
 
+/** A book and reference the user chose: both set, and not the sample the defaults fill in. */
+export function isScriptureChoice(choice: Partial<ScriptureChoice> | null): choice is ScriptureChoice {
+  const book = text(choice?.scriptureBook);
+  const reference = text(choice?.scriptureReference);
+  if (!book || !reference) return false;
+  return book !== TEXT_DEFAULTS.scriptureBook || reference !== TEXT_DEFAULTS.scriptureReference;
+}
+
 export function rememberScripture(store: KeyValueStore, bulletinId: string, choice: ScriptureChoice, now: Date): void {
-  if (!bulletinId || !choice.scriptureBook || !choice.scriptureReference) return;
+  if (!bulletinId || !isScriptureChoice(choice)) return;
   const entry: MemoryEntry = { bulletinId, ...choice, savedAt: now.toISOString() };
   try {
     store.setItem(SCRIPTURE_MEMORY_PREFIX + bulletinId, JSON.stringify(entry));
@@ -78,7 +90,7 @@ export function recalledScripture(store: KeyValueStore, bulletinId: string): Scr
 }
 
 /**
- * The choice to restore into a record whose book or reference is empty: the service's
+ * The choice to restore into a record without one of its own (see isScriptureChoice): the service's
  * preference (asked only for managers; null when it has none), else the local entry.
  * Only a choice with both values is used.
  */
@@ -89,7 +101,7 @@ export async function scriptureToRestore(
   fetchPreference: (bulletinId: string) => Promise<ScriptureChoice | null>,
 ): Promise<ScriptureChoice | null> {
   const complete = (choice: ScriptureChoice | null) =>
-    choice && text(choice.scriptureBook) && text(choice.scriptureReference)
+    isScriptureChoice(choice)
       ? { scriptureBook: text(choice.scriptureBook), scriptureReference: text(choice.scriptureReference) }
       : null;
   let remote: ScriptureChoice | null = null;

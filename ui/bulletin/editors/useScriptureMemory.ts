@@ -4,7 +4,13 @@
 import { useEffect, useRef } from 'react';
 import { backendRequest, localStore, readJson } from '../../api';
 import type { BulletinEditing } from './context';
-import { pruneScriptureMemory, rememberScripture, scriptureToRestore, type ScriptureChoice } from './scriptureMemory';
+import {
+  isScriptureChoice,
+  pruneScriptureMemory,
+  rememberScripture,
+  scriptureToRestore,
+  type ScriptureChoice,
+} from './scriptureMemory';
 
 let pruned = false;
 
@@ -33,14 +39,14 @@ export function useScriptureMemory(editing: BulletinEditing): void {
 
   useEffect(() => {
     const store = localStore();
-    if (!store || !record.scriptureBook || !record.scriptureReference) return;
+    if (!store) return;
     rememberScripture(store, record.id, record, new Date());
   }, [record.id, record.scriptureBook, record.scriptureReference]); // eslint-disable-line react-hooks/exhaustive-deps
 
   useEffect(() => {
     const store = localStore();
     const id = record.id;
-    if (!store || asked.current.has(id) || (record.scriptureBook && record.scriptureReference)) return;
+    if (!store || asked.current.has(id) || isScriptureChoice(record)) return;
     asked.current.add(id);
     void scriptureToRestore(store, id, canManage, fetchScripturePreference).then((choice) => {
       const now = latest.current;

@@ -7,7 +7,14 @@ import { preloadSlides, SlideView } from '../../slides';
 import { useTranslate } from '../../i18n';
 import { deckServiceDeps } from '../deck';
 import { effectiveHiddenSections, flatSectionTree, type BulletinRecord } from '../record';
-import { deckMetadata, sameMetadata, slidePathAt, themeAnnouncementSections, type DeckMetadata } from './deck';
+import {
+  deckMetadata,
+  sameMetadata,
+  slidePathAt,
+  themeAnnouncementSections,
+  type DeckMetadata,
+  type ShownDeck,
+} from './deck';
 import { orderPreviewSections } from './order';
 import { isSectionUpdating, shownPreview, slideSequence, stepSlide } from './shown';
 import { usePreviewDeck } from './usePreviewDeck';
@@ -37,6 +44,8 @@ export interface DeckPreviewProps {
   readonly onSectionVisible: (sectionId: string) => void;
   readonly onSlideChange?: (slide: number) => void;
   readonly onDeckMetadata?: (meta: DeckMetadata) => void;
+  /** The deck now shown and the composition fingerprint it was built for (Present reuses it). */
+  readonly onDeckShown?: (deck: ShownDeck) => void;
   /** Drawn over the first worship slide (the worship projection's play button). */
   readonly worshipPlay?: (slide: number) => ReactNode;
   /** Drawn over the first doxology slide (the embedded doxology player). */
@@ -111,7 +120,10 @@ export function DeckPreview(props: DeckPreviewProps) {
   });
   const shownSlide = shown.kind === 'slide' ? shown.slide : null;
 
-  const { onSlideChange, onDeckMetadata } = props;
+  const { onSlideChange, onDeckMetadata, onDeckShown } = props;
+  useEffect(() => {
+    if (state.deck && state.key !== undefined) onDeckShown?.({ fingerprint: state.key, bytes: state.deck.file.bytes });
+  }, [state.deck, state.key, onDeckShown]);
   useEffect(() => {
     if (shownSlide !== null) onSlideChange?.(shownSlide);
   }, [shownSlide, onSlideChange]);

@@ -14,6 +14,8 @@ export interface PreviewDeckState {
   readonly failed: boolean;
   /** Increased whenever a build finished and was shown (also when it failed). */
   readonly settled: number;
+  /** The fingerprint the shown deck was built for. */
+  readonly key?: string;
 }
 
 export const INITIAL_DECK_STATE: PreviewDeckState = { deck: null, loading: false, failed: false, settled: 0 };
@@ -48,7 +50,7 @@ export class PreviewBuilds<R> {
           return;
         }
         const previous = this.current.deck;
-        this.set({ deck, loading: false, failed: false, settled: this.current.settled + 1 });
+        this.set({ deck, key, loading: false, failed: false, settled: this.current.settled + 1 });
         if (previous && previous !== deck) this.release(previous);
       },
       (error: unknown) => {

@@ -30,6 +30,12 @@ export function deckMetadata(plan: DeckPlan, record: BulletinRecord): DeckMetada
   };
 }
 
+/** A deck the preview shows, with the composition fingerprint it was built for. */
+export interface ShownDeck {
+  readonly fingerprint: string;
+  readonly bytes: Uint8Array;
+}
+
 export function sameMetadata(a: DeckMetadata | null, b: DeckMetadata | null): boolean {
   return JSON.stringify(a) === JSON.stringify(b);
 }

@@ -184,6 +184,73 @@ export const ROSTER_FIELDS = [
 ] as const satisfies readonly FieldName[];
 export type RosterField = (typeof ROSTER_FIELDS)[number];
 
+/**
+ * Whether a field can change the composed deck. The preview's fingerprint is built from the
+ * composing fields only, so a save that changes nothing on a slide (a new `updatedAt`, an
+ * invitation's e-mail) does not compose the deck again. Every field is listed: a new one must
+ * be placed here before it compiles.
+ */
+export const COMPOSING_FIELDS = {
+  id: true,
+  updatedAt: false,
+  status: false,
+  serviceDate: true,
+  serviceTime: true,
+  showPreServiceChairName: true,
+  preServiceChairNames: true,
+  scriptureBook: true,
+  scriptureReference: true,
+  birthdayMonth: true,
+  birthdayNames: true,
+  verseOfWeek: true,
+  versePastorEmail: false,
+  versePastorInviteSentForDate: false,
+  messagePastorEmail: false,
+  messagePastorInviteSentForDate: false,
+  lastWeekOfferingDate: true,
+  offeringTitheAmount: true,
+  offeringOtherAmount: true,
+  offeringTotalAmount: true,
+  baptismText: true,
+  staffMeetingYear: true,
+  staffMeetingMonth: true,
+  staffMeetingDate: true,
+  staffMeetingStartTime: true,
+  staffMeetingEndTime: true,
+  testimonyShareDate: true,
+  serviceRosterText: true,
+  serviceRosterTodayDate: true,
+  serviceRosterNextDate: true,
+  serviceRosterChair: true,
+  serviceRosterWorship: true,
+  serviceRosterUsher: true,
+  serviceRosterCleanNames: true,
+  rotationStartMonth: true,
+  rotationEndMonth: true,
+  weeklyMeetingVariant: true,
+  weeklyMeetingTemplates: true,
+  weeklyMeetingTemplateId: true,
+  hiddenSections: true,
+  skipTestimonyWeek: true,
+  skipDepartmentReports: true,
+  familySectionOrder: true,
+  customSlides: true,
+  sectionPptxOverrides: true,
+  // The message's stored files: only its presentation composes, through the replacement map.
+  sectionAttachments: false,
+  slideTextOverrides: true,
+  announcements: true,
+  holidayCelebration: true,
+  holidayCelebrationBlobId: true,
+  activitySelection: true,
+  activityBlobId: true,
+  doxologyYoutubeVideoId: true,
+  // The worship slides are read from the playlist itself, which announces its own changes.
+  servicePlaylistId: false,
+  worshipPresentationMode: true,
+  worshipLyricsPptxBlobId: true,
+} as const satisfies Record<keyof BulletinRecord, boolean>;
+
 export interface FieldSection {
   /** Section the field belongs to (what the workspace marks busy while saving it). */
   readonly section: string | null;

@@ -131,14 +131,21 @@ export function themeCategorySection(category: unknown): string | null {
   const alias = CATEGORY_ALIASES[text];
   if (alias) return alias;
   if (text.startsWith('theme:')) {
-    const found = BY_KEY.get(text.slice('theme:'.length));
+    const key = text.slice('theme:'.length);
+    const found = BY_KEY.get(key);
     if (found) return found.sectionId;
+    if (isCustomOptionKey(key)) return optionSectionId(key);
   }
   return null;
 }
 
+/**
+ * An item of a special section, not listed among the announcements: every `theme:` category,
+ * also one whose option is unknown here. The service keeps such items when a list leaves them
+ * out, so listing one would offer a removal that never happens.
+ */
 export function isThemeCategory(category: unknown): boolean {
-  return themeCategorySection(category) !== null;
+  return typeof category === 'string' && category.trim().startsWith('theme:');
 }
 
 export const TEMPLATE_THEME_PREFIX = 'template:theme:';

@@ -4,22 +4,13 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { messageForFailure, saveDownloadedFile } from '../../api';
 import { type MessageKey, useTranslate } from '../../i18n';
-import {
-  resetSection,
-  saveSectionDeck,
-  sectionDeckLabel,
-  sectionFileName,
-  storedPackageId,
-  uploadSectionPackage,
-  type PptxFile,
-} from '../../presentation';
+import { sectionDeckLabel, sectionFileName, storedPackageId, type PptxFile } from '../../presentation';
 import { SlideEditor } from '../../slides';
-import { sectionDeck, sectionStoreDeps } from '../deck';
+import { sectionDeck } from '../deck';
 import { RevealButton } from '../preview';
 import type { BulletinRecord } from '../record';
 import type { WorkspaceController } from './controller';
-import { sectionNames, sectionWrite } from './editing';
-import { announceSectionSaved } from './messages';
+import { sectionNames, sectionSlideWrites } from './sectionSlides';
 
 type Phase = 'building' | 'uploading' | 'resetting' | 'ready' | 'failed';
 
@@ -86,19 +77,7 @@ export function SectionSlidesOverlay(props: {
   // The editor shows a failure under itself and keeps the edits; the workspace's error line
   // shows it too (sectionWrite).
   const save = useCallback(
-    async (file: PptxFile) => {
-      const next = await sectionWrite(controller, sectionId, 'upload_failed', t, (b, name) =>
-        saveSectionDeck(b, sectionId, file.bytes, name, sectionStoreDeps()),
-      );
-      if (!next) return;
-      announceSectionSaved({
-        bulletinId: next.id,
-        sectionId,
-        sectionPptxOverrides: next.sectionPptxOverrides,
-        ...(next.updatedAt ? { updatedAt: next.updatedAt } : {}),
-      });
-      controller.setSuccess('bulletin.editSlidesSaved');
-    },
+    async (file: PptxFile) => void (await sectionSlideWrites(controller, t).save(sectionId, file.bytes)),
     [controller, sectionId, t],
   );
 
@@ -117,9 +96,7 @@ export function SectionSlidesOverlay(props: {
   const upload = async (file: File) => {
     setPhase('uploading');
     try {
-      await sectionWrite(controller, sectionId, 'upload_failed', t, (b, name) =>
-        uploadSectionPackage(b, sectionId, { name: file.name, data: file }, name, sectionStoreDeps()),
-      );
+      await sectionSlideWrites(controller, t).upload(sectionId, file);
       rebuild(false);
     } catch (e) {
       failure(e, 'upload_failed');
@@ -130,9 +107,7 @@ export function SectionSlidesOverlay(props: {
   const reset = async () => {
     setPhase('resetting');
     try {
-      await sectionWrite(controller, sectionId, 'restore_template_failed', t, (b) =>
-        resetSection(b, sectionId, sectionStoreDeps()),
-      );
+      await sectionSlideWrites(controller, t).restore(sectionId);
       rebuild(true);
     } catch (e) {
       failure(e, 'restore_template_failed');

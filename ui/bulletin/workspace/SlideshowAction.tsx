@@ -37,7 +37,8 @@ export function SlideshowAction({
       metadata={state.deckMetadata}
       defaultDoxologyVideoId={DEFAULT_DOXOLOGY_VIDEO_ID}
       disabled={false}
-      buildDeck={async () => (await previewDeck(record)).bytes}
+      // The preview's deck when it shows this record, so the bytes match the skip list it gave.
+      buildDeck={async () => controller.shownDeckFor(record) ?? (await previewDeck(record)).bytes}
       onStarted={setSessionId}
       onAction={onAction}
     />

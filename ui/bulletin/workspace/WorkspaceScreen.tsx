@@ -2,17 +2,20 @@
 // three regions (sections, editor, preview). In the compact layout only the sections or
 // the preview show, chosen by the address parameter `mview`.
 import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { messageForError } from '../../api';
 import { useFrame, useSession } from '../../frame';
 import { DoxologyPlayer, doxologyVideoId, useWorshipProjectionParts } from '../../worship';
 import { type MessageKey, useTranslate } from '../../i18n';
 import { SectionEditor } from '../editors';
-import { DeckPreview, RevealButton, type DeckMetadata } from '../preview';
+import { DeckPreview, RevealButton, type DeckMetadata, type ShownDeck } from '../preview';
 import { Stepper } from '../stepper';
 import { sectionLabel, shownSectionOf } from '../record';
 import { WorkspaceController } from './controller';
 import { browserWorkspaceDeps } from './browser';
-import { editingOf, saveRequestedSection } from './editing';
+import { editingOf } from './editing';
 import { listenForSectionSaved, listenForSectionSaveRequests } from './messages';
+import { saveRequestedSection, sectionSlidesSavedElsewhere } from './sectionSlides';
+import { NoBulletinAccess } from './NoBulletinAccess';
 import { SectionSlidesOverlay } from './SectionSlidesOverlay';
 import { useAddress } from './useAddress';
 import { useSharedStores } from './useSharedStores';
@@ -20,6 +23,11 @@ import { WorkspaceActions } from './WorkspaceActions';
 import './workspace.css';
 
 export function WorkspaceScreen() {
+  const { permissions } = useSession();
+  return permissions.canViewBulletin ? <OpenWorkspace /> : <NoBulletinAccess />;
+}
+
+function OpenWorkspace() {
   const { permissions } = useSession();
   const canManage = useRef(permissions.canManageBulletin);
   canManage.current = permissions.canManageBulletin;
@@ -29,7 +37,7 @@ export function WorkspaceScreen() {
     const created = new WorkspaceController(browserWorkspaceDeps(() => canManage.current));
     setController(created);
     void created.open(new URLSearchParams(window.location.hash.split('?')[1] ?? '').get('id'));
-    const stop = window.opener ? () => undefined : listenForSectionSaved((m) => created.sectionSlidesSaved(m));
+    const stop = window.opener ? () => undefined : listenForSectionSaved(sectionSlidesSavedElsewhere(created));
     return () => {
       stop();
       created.dispose();
@@ -156,6 +164,7 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
       onSectionVisible: (id: string) => controller.previewScrolledTo(id),
       onSlideChange: (slide: number) => controller.setCurrentSlide(slide),
       onDeckMetadata: (meta: DeckMetadata) => controller.setDeckMetadata(meta),
+      onDeckShown: (deck: ShownDeck) => controller.setShownDeck(deck),
     }),
     [controller],
   );
@@ -187,7 +196,7 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
 
       {state.errorLine && (
         <p className="workspace__error error-text" role="alert">
-          {state.errorLine}
+          {messageForError(state.errorLine, (key) => t(key as MessageKey))}
         </p>
       )}
       {state.successLine && (
@@ -239,6 +248,7 @@ function Workspace({ controller }: { readonly controller: WorkspaceController })
                 requestedSlide={state.slideRequest}
                 busySection={state.busySection}
                 playlistRefresh={state.playlistRefresh}
+                refreshRequest={state.previewRefresh}
                 narrow={compact}
                 worshipPlay={projection.playButton}
                 doxologyPlayer={() => <DoxologyPlayer videoId={doxologyId} />}

@@ -97,6 +97,27 @@ export class AutoSaver {
     this.host.drafts.markClean(record.id, record.updatedAt);
   }
 
+  /**
+   * A direct write of these fields was answered: their values are now confirmed, so the automatic
+   * save does not send them again. Edits of other fields still wait for it.
+   */
+  confirmWritten(answer: BulletinRecord, written: readonly string[]): void {
+    const record = this.host.record();
+    if (answer.id !== this.bulletinId || !record || record.id !== answer.id || !this.confirmed) return;
+    const fields = AUTO_SAVED_FIELDS.filter((field) => written.includes(field) && answer[field] !== undefined);
+    if (fields.length === 0) return;
+    const confirmed: Record<string, unknown> = { ...this.confirmed };
+    for (const field of fields) confirmed[field] = answer[field];
+    this.confirmed = confirmed as Partial<BulletinRecord>;
+    if (changedFields(record, this.confirmed).some((field) => field !== 'sectionPptxOverrides')) {
+      this.host.drafts.write(record.id, autoSavedFields(record), { baseFields: this.confirmed });
+      return;
+    }
+    this.timer.cancel();
+    this.baseline = recordFingerprint(record);
+    this.host.drafts.markClean(record.id, answer.updatedAt);
+  }
+
   /** Nothing open any more: forget the pending save (its draft stays stored). */
   close(): void {
     this.timer.cancel();

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { ApiError } from '../../api';
+import { compositionFingerprint } from '../../presentation';
 import { DRAFT_PREFIX } from './drafts';
 import { WorkspaceController } from './controller';
 import { FakeClock, FakeService, FakeStream, FakeVisibility, memoryStore } from './testing';
@@ -403,6 +404,48 @@ describe('live updates', () => {
 });
 
 describe('section selection', () => {
+  it("Present reuses the preview's deck while the record composes the same, not after a composing change", async () => {
+    const t = setup();
+    await t.ws.open();
+    const bytes = new Uint8Array([1, 2, 3]);
+    t.ws.setShownDeck({ fingerprint: compositionFingerprint(t.ws.getState().record!), bytes });
+    t.ws.setField('versePastorEmail', 'pastor@example.org');
+    await t.clock.advance(1800); // the automatic save's answer brings a new updatedAt
+    expect(t.ws.shownDeckFor(t.ws.getState().record!)).toBe(bytes);
+    t.ws.setField('verseOfWeek', 'John 3:16');
+    expect(t.ws.shownDeckFor(t.ws.getState().record!)).toBeNull();
+  });
+
+  it('a preview refresh asked for after an upload comes after its delay and lands on the section', async () => {
+    const t = setup();
+    await t.ws.open();
+    t.ws.selectSection('message');
+    const { scrollRequest } = t.ws.getState();
+    t.ws.refreshPreview(280);
+    await t.clock.advance(279);
+    expect(t.ws.getState().previewRefresh).toBe(0);
+    await t.clock.advance(1);
+    expect(t.ws.getState()).toMatchObject({ previewRefresh: 1, scrollRequest: scrollRequest + 1 });
+  });
+
+  it('switching weeks starts the other week at its cover: selection, preview, slide and deck', async () => {
+    const t = setup();
+    t.service.add('2026-07-19');
+    const other = t.service.add('2026-07-26');
+    await t.ws.open();
+    t.ws.selectSection('offering');
+    t.ws.setCurrentSlide(12);
+    t.ws.setDeckMetadata({ slideCount: 30 } as never);
+    await t.ws.selectBulletin(other.id);
+    expect(t.ws.getState()).toMatchObject({
+      selectedSection: 'cover',
+      previewSection: 'cover',
+      stepIndex: 0,
+      currentSlide: 1,
+      deckMetadata: null,
+    });
+  });
+
   it('keeps the preview from snapping back for 600 ms after a choice', async () => {
     const t = setup();
     await t.ws.open();
@@ -478,6 +521,39 @@ describe('writes other than the automatic save', () => {
     await t.clock.advance(1800);
     expect(t.patches().at(-1)!.body).toMatchObject({ verseOfWeek: 'typed just before Save' });
     expect(t.service.records.get(id)!.verseOfWeek).toBe('typed just before Save');
+  });
+
+  it.each([
+    ['hiding a section', { hiddenSections: ['offering'] }],
+    ['a weekly-layout change', { weeklyMeetingVariant: 29 }],
+    ['clearing an email', { versePastorEmail: '' }],
+  ])('%s is written once: the direct write is not sent again by the automatic save', async (_, fields) => {
+    const t = setup();
+    await t.ws.open();
+    t.ws.setField('versePastorEmail', 'pastor@example.org');
+    await t.clock.advance(1800);
+    const before = t.patches().length;
+    const id = t.ws.getState().selectedId!;
+    t.ws.updateRecord({ ...t.ws.getState().record!, ...fields });
+    t.ws.acceptRecord(await t.ws.patch(fields));
+    await t.clock.advance(5000);
+    expect(
+      t
+        .patches()
+        .slice(before)
+        .map((c) => c.body),
+    ).toEqual([fields]);
+    expect(t.storage.data.get(DRAFT_PREFIX + id)).toContain('"dirty":false');
+  });
+
+  it('a direct write leaves an edit still waiting for the automatic save, which sends only that edit', async () => {
+    const t = setup();
+    await t.ws.open();
+    t.ws.setField('verseOfWeek', 'typed');
+    t.ws.updateRecord({ ...t.ws.getState().record!, hiddenSections: ['offering'] });
+    t.ws.acceptRecord(await t.ws.patch({ hiddenSections: ['offering'] }));
+    await t.clock.advance(5000);
+    expect(t.patches().map((c) => c.body)).toEqual([{ hiddenSections: ['offering'] }, { verseOfWeek: 'typed' }]);
   });
 
   it('slides saved in another window replace the map, select the section and need no save', async () => {

@@ -18,7 +18,8 @@ import {
   setField,
   withAnnouncementEdits,
 } from '../record';
-import type { DeckMetadata } from '../preview';
+import { compositionFingerprint } from '../../presentation';
+import type { DeckMetadata, ShownDeck } from '../preview';
 import { AutoSaver } from './autosave';
 import type { Clock } from './clock';
 import { DraftStore, type KeyValueStore, mergeDraft } from './drafts';
@@ -60,6 +61,7 @@ export class WorkspaceController {
   /** The open record's announcements as the service last answered them. */
   private confirmedAnnouncements: AnnouncementItem[] = [];
   private loadGeneration = 0;
+  private shownDeck: ShownDeck | null = null;
   private disposed = false;
 
   constructor(private readonly deps: WorkspaceDeps) {
@@ -189,10 +191,23 @@ export class WorkspaceController {
     );
     // Only what differs from the service's record now is sent.
     this.autosave.takeUp(record, dirty, autoSavedFields(loaded));
+    const sameBulletin = this.state.record?.id === record.id;
     this.update({
       record,
       announcementList: listedAnnouncements(record.announcements),
-      selectedSection: this.state.record?.id === record.id ? this.state.selectedSection : 'cover',
+      // Another week starts at its cover: a section, slide or deck of the previous week would
+      // name something this one may not have.
+      ...(sameBulletin
+        ? {}
+        : {
+            selectedSection: 'cover',
+            previewSection: 'cover',
+            stepIndex: 0,
+            currentSlide: 1,
+            slideRequest: null,
+            deckMetadata: null,
+            scrollRequest: this.state.scrollRequest + 1,
+          }),
     });
     // A dirty draft is sent again: the service has not seen these edits yet.
     this.autosave.changed(record);
@@ -224,8 +239,7 @@ export class WorkspaceController {
     const droppedText = after.slideTextOverrides.length < before.slideTextOverrides.length;
     if (!this.deps.canManage() || (!droppedKey && !droppedText)) return;
     const { sectionPptxOverrides, slideTextOverrides } = after;
-    this.writes
-      .patch({ sectionPptxOverrides, slideTextOverrides })
+    this.patch({ sectionPptxOverrides, slideTextOverrides })
       .then((answer) => this.acceptRecord(answer))
       .catch(() => undefined); // like any failed direct write, the drop stays in memory until a reload
   }
@@ -340,7 +354,10 @@ export class WorkspaceController {
 
   /** A direct PATCH of the open record; the caller accepts the answer. */
   patch(fields: Partial<BulletinRecord>): Promise<unknown> {
-    return this.writes.patch(fields);
+    return this.writes.patch(fields).then((answer) => {
+      this.autosave.confirmWritten(this.normalise(answer), Object.keys(fields));
+      return answer;
+    });
   }
 
   putAnnouncements(
@@ -404,6 +421,18 @@ export class WorkspaceController {
 
   get isPolling(): boolean {
     return this.live?.isPolling ?? false;
+  }
+
+  /**
+   * A stored file behind the deck changed without a change of the composing fields (an uploaded
+   * attachment, new lyrics): after `delayMs` the preview builds again and lands on the selected
+   * section.
+   */
+  refreshPreview(delayMs = 0): void {
+    this.deps.clock.setTimeout(() => {
+      if (this.disposed) return;
+      this.update({ previewRefresh: this.state.previewRefresh + 1, scrollRequest: this.state.scrollRequest + 1 });
+    }, delayMs);
   }
 
   /** The worship playlist changed here: whatever shows it reads it again. */
@@ -505,6 +534,17 @@ export class WorkspaceController {
 
   setDeckMetadata(deckMetadata: DeckMetadata): void {
     this.update({ deckMetadata });
+  }
+
+  /** The preview shows this deck (kept out of the rendered state: nothing draws its bytes). */
+  setShownDeck(deck: ShownDeck): void {
+    this.shownDeck = deck;
+  }
+
+  /** The preview's deck when it was built from this record's composing fields, else null. */
+  shownDeckFor(record: BulletinRecord): Uint8Array | null {
+    const deck = this.shownDeck;
+    return deck && deck.fingerprint === compositionFingerprint(record) ? deck.bytes : null;
   }
 
   setSuccess(key: string | null): void {

@@ -1,22 +1,13 @@
 // What the section editors get from the workspace: the open record and the operations that
 // change it, all routed through the one controller.
-import { messageForFailure } from '../../api';
 import type { MessageKey, Translate } from '../../i18n';
-import {
-  resetSection,
-  saveSectionDeck,
-  sectionDeckLabel,
-  uploadSectionPackage,
-  type SectionNames,
-} from '../../presentation';
-import { sectionStoreDeps } from '../deck';
 import type { BulletinEditing } from '../editors';
-import { optionSectionId, sectionLabel, shownSectionOf, slidesKeyOf, type BulletinRecord } from '../record';
+import { shownSectionOf, slidesKeyOf } from '../record';
 import type { WorkspaceController } from './controller';
 import { DRIVE_REFRESHED_EVENT } from './rotation';
+import { sectionSlideWrites, type SectionSlidesOptions } from './sectionSlides';
 import { rotationState, themeRequests, themeStore } from './sharedStores';
 import { serviceThemeActionDeps, themeOptionsAccess } from './themeActions';
-import type { SectionSaveRequest } from './messages';
 import type { WorkspaceState } from './state';
 
 export function editingOf(
@@ -28,6 +19,8 @@ export function editingOf(
     onSelect(id: string): void;
     translate: Translate;
     onEditSlides?(key: string): void;
+    /** The requests behind section slide writes (the service's unless given). */
+    sectionSlides?: SectionSlidesOptions;
   },
 ): BulletinEditing | null {
   const record = state.record;
@@ -56,8 +49,7 @@ export function editingOf(
     showError: (text) => controller.showError(text),
     clearError: () => controller.showError(null),
     showSuccess: (key: MessageKey) => controller.setSuccess(key),
-    // The deck preview arrives with its own part; until then there is nothing to refresh.
-    refreshPreview: () => undefined,
+    refreshPreview: (delayMs) => controller.refreshPreview(delayMs),
     scrollPreviewToSlide: (slide) => controller.setCurrentSlide(slide),
     openRecordForDate: (date) => controller.openRecordForDate(date),
     playlistRefresh: state.playlistRefresh,
@@ -71,25 +63,14 @@ export function editingOf(
       if (options.onEditSlides && !options.narrow) options.onEditSlides(key);
       else options.onSelect(shownSectionOf(key));
     },
-    uploadSectionSlides: async (sectionKey, file) =>
-      void (await sectionWrite(controller, sectionKey, 'upload_failed', options.translate, (current, label) =>
-        uploadSectionPackage(current, sectionKey, { name: file.name, data: file }, label, themedSectionStoreDeps()),
-      )),
-    restoreSectionSlides: async (sectionKey) =>
-      void (await sectionWrite(controller, sectionKey, 'restore_template_failed', options.translate, (current) =>
-        resetSection(current, sectionKey, themedSectionStoreDeps()),
-      )),
-  };
-}
-
-/** Section package requests whose holiday and activity templates also reach the theme store. */
-export function themedSectionStoreDeps() {
-  const deps = sectionStoreDeps((key) => themeStore.option(key)?.blobId ?? null);
-  return {
-    ...deps,
-    assignOptionTemplate: async (key: string, blobId: string | null) => {
-      await deps.assignOptionTemplate(key, blobId);
-      themeStore.setEntry(key, blobId);
+    // From the stepper menu or an editor: the section comes into view with its new slides.
+    uploadSectionSlides: async (sectionKey, file) => {
+      await sectionSlideWrites(controller, options.translate, options.sectionSlides).upload(sectionKey, file);
+      controller.selectSection(shownSectionOf(sectionKey));
+    },
+    restoreSectionSlides: async (sectionKey) => {
+      await sectionSlideWrites(controller, options.translate, options.sectionSlides).restore(sectionKey);
+      controller.selectSection(shownSectionOf(sectionKey));
     },
   };
 }
@@ -110,50 +91,4 @@ function rotationAccess(controller: WorkspaceController): NonNullable<BulletinEd
       return null;
     },
   };
-}
-
-/** Section names as the section list shows them; options by their section's name. */
-export function sectionNames(record: BulletinRecord, t: Translate): SectionNames {
-  const hasKey = (key: string) => t(key as MessageKey) !== key;
-  const section = (id: string) => sectionLabel(id, record, (key, values) => t(key as MessageKey, values), hasKey);
-  return { section, option: (key) => section(optionSectionId(key)) };
-}
-
-/**
- * A write of a section's stored slides: it waits for (and holds back) the automatic save, and
- * its answer becomes the open record. A failure is shown in the error line and rethrown.
- */
-export async function sectionWrite(
-  controller: WorkspaceController,
-  sectionKey: string,
-  fallbackCode: string,
-  t: Translate,
-  write: (record: BulletinRecord, label: string) => Promise<BulletinRecord>,
-): Promise<BulletinRecord | null> {
-  const record = controller.getState().record;
-  if (!record) return null;
-  try {
-    const next = await controller.runWrite(sectionKey, () =>
-      write(record, sectionDeckLabel(record, sectionKey, sectionNames(record, t))),
-    );
-    controller.showError(null);
-    return controller.acceptRecord(next);
-  } catch (error) {
-    controller.showError(messageForFailure(error, fallbackCode, (key) => t(key as MessageKey)));
-    throw error;
-  }
-}
-
-/** Another window's edited section package, stored here for the open bulletin. */
-export async function saveRequestedSection(
-  controller: WorkspaceController,
-  request: SectionSaveRequest,
-  t: Translate,
-): Promise<void> {
-  if (controller.getState().record?.id !== request.bulletinId) return;
-  const bytes = new Uint8Array(request.buffer);
-  const next = await sectionWrite(controller, request.sectionId, 'upload_failed', t, (b, label) =>
-    saveSectionDeck(b, request.sectionId, bytes, label, sectionStoreDeps()),
-  ).catch(() => null);
-  if (next) controller.setSuccess('bulletin.editSlidesSaved');
 }

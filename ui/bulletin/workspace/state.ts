@@ -32,6 +32,8 @@ export interface WorkspaceState {
   /** What the preview's deck holds, for the slideshow start. */
   deckMetadata: DeckMetadata | null;
   playlistRefresh: number;
+  /** Increased when a stored file behind the deck changed: the preview builds again. */
+  previewRefresh: number;
   /** The outcome of a return from the video service's sign-in, kept for the worship step. */
   worshipSignInReturn: { outcome: string; reason: string | null } | null;
 }
@@ -57,6 +59,7 @@ export const initialState: WorkspaceState = {
   slideRequest: null,
   deckMetadata: null,
   playlistRefresh: 0,
+  previewRefresh: 0,
   worshipSignInReturn: null,
 };
 

@@ -22,6 +22,11 @@ export default defineMessages({
       previewTitle: 'PPT preview',
       backToSections: 'Back to sections',
       selectWeek: 'Select or create a Sunday bulletin',
+      noAccessTitle: 'The Sunday bulletin is for the worship team and bulletin editors',
+      noAccessBody:
+        'Your account’s role is “{role}”. With it you can open the invitation links you are sent (a sermon, the verse of the week, the worship songs) and change your own settings.',
+      noAccessAsk:
+        'To prepare bulletins, ask an administrator of your church to give your account the role “{worshipTeam}” or “{editor}”.',
     },
     preview: {
       converting: 'Converting preview…',
@@ -48,6 +53,9 @@ export default defineMessages({
       previewTitle: 'PPT 预览',
       backToSections: '返回段落列表',
       selectWeek: '请选择或建立一份主日周报',
+      noAccessTitle: '主日周报供敬拜团队和周报编辑使用',
+      noAccessBody: '你的账号角色是“{role}”。你可以打开收到的邀请链接（讲道、每周金句、敬拜诗歌），并修改自己的设置。',
+      noAccessAsk: '如需准备周报，请联系教会的管理员，把你的账号角色设为“{worshipTeam}”或“{editor}”。',
     },
     preview: {
       converting: '正在转换预览…',
@@ -74,6 +82,10 @@ export default defineMessages({
       previewTitle: 'PPT 預覽',
       backToSections: '返回段落列表',
       selectWeek: '請選擇或建立一份主日週報',
+      noAccessTitle: '主日週報供敬拜團隊和週報編輯使用',
+      noAccessBody:
+        '你的帳號角色是「{role}」。你可以開啟收到的邀請連結（講道、每週金句、敬拜詩歌），並修改自己的設定。',
+      noAccessAsk: '如需準備週報，請聯絡教會的管理員，把你的帳號角色設為「{worshipTeam}」或「{editor}」。',
     },
     preview: {
       converting: '正在轉換預覽…',

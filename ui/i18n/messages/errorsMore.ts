@@ -7,6 +7,7 @@ export default defineMessages({
     errors: {
       bulletin_exists: 'A bulletin for that date already exists',
       create_failed: 'Could not create the bulletin — try again',
+      preview_failed: 'The preview could not be shown — try again',
       bulletin_forbidden: 'Your account cannot access bulletins',
       playlist_forbidden: 'Your account cannot use playlists',
       search_forbidden: 'Your account cannot search the song library',
@@ -32,6 +33,7 @@ export default defineMessages({
     errors: {
       bulletin_exists: '该日期的周报已存在',
       create_failed: '无法创建周报，请重试',
+      preview_failed: '无法显示预览，请重试',
       bulletin_forbidden: '当前账号无法访问周报',
       playlist_forbidden: '当前账号无法使用播放列表',
       search_forbidden: '当前账号无法搜索诗库',
@@ -56,6 +58,7 @@ export default defineMessages({
     errors: {
       bulletin_exists: '該日期的週報已存在',
       create_failed: '無法建立週報，請重試',
+      preview_failed: '無法顯示預覽，請重試',
       bulletin_forbidden: '目前帳號無法存取週報',
       playlist_forbidden: '目前帳號無法使用播放清單',
       search_forbidden: '目前帳號無法搜尋詩庫',

@@ -223,9 +223,9 @@ export default defineMessages({
       cropHint: '在圖片上拖曳，選出要保留的部分',
       batchMode: '選取投影片',
       batchSkip: '略過所選',
-      batchSkipNone: '请先选择要跳过的页面',
-      batchSkipAll: '至少保留一页',
-      batchSkipFileLast: '每个文件至少保留一页',
+      batchSkipNone: '請先選擇要跳過的頁面',
+      batchSkipAll: '至少保留一頁',
+      batchSkipFileLast: '每個檔案至少保留一頁',
       linkPrompt: '連結位址',
       ribbon: {
         file: '檔案',

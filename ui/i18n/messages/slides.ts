@@ -11,6 +11,9 @@ export default defineMessages({
       move: 'Drag to move',
       resize: 'Drag to resize ({handle})',
       number: 'Slide {number}',
+      frameChart: 'Chart',
+      frameDiagram: 'Diagram',
+      frameObject: 'Embedded object',
     },
   },
   'zh-CN': {
@@ -22,6 +25,9 @@ export default defineMessages({
       move: '拖动以移动',
       resize: '拖动以调整大小（{handle}）',
       number: '幻灯片 {number}',
+      frameChart: '图表',
+      frameDiagram: '图示',
+      frameObject: '嵌入对象',
     },
   },
   'zh-TW': {
@@ -33,6 +39,9 @@ export default defineMessages({
       move: '拖曳以移動',
       resize: '拖曳以調整大小（{handle}）',
       number: '投影片 {number}',
+      frameChart: '圖表',
+      frameDiagram: '圖示',
+      frameObject: '內嵌物件',
     },
   },
 });

@@ -93,7 +93,8 @@ describe('section packages', () => {
 describe('composition fingerprint', () => {
   const base = testBulletin({ announcements: [announcement] });
   it.each<[string, (b: BulletinRecord) => void]>([
-    ['updatedAt', (b) => (b.updatedAt = 'x')],
+    ['weekly layout template', (b) => (b.weeklyMeetingTemplateId = 'tpl')],
+    ['clean names', (b) => (b.serviceRosterCleanNames = '甲')],
     ['service date', (b) => (b.serviceDate = '2026-06-21')],
     ['service time', (b) => (b.serviceTime = '09:30')],
     ['scripture', (b) => (b.scriptureReference = '3:16')],
@@ -131,6 +132,8 @@ describe('composition fingerprint', () => {
     const changed = structuredClone(base);
     changed.messagePastorEmail = 'pastor@example.org';
     changed.status = 'final';
+    changed.updatedAt = '2026-06-14T10:00:01.000Z'; // every automatic save's answer
+    changed.hiddenSections = [...changed.hiddenSections].reverse();
     expect(compositionFingerprint(changed)).toBe(compositionFingerprint(base));
   });
 });

@@ -13,6 +13,8 @@ export function AddSongsDialog(props: {
   readonly known: ReadonlySet<string>;
   readonly initialTab: 'search' | 'youtube';
   readonly signInError: string | null;
+  /** A failed addition or import, shown in the dialog (the page behind it is covered). */
+  readonly error: string | null;
   /** Takes an addition's answer; null when it failed. */
   add(body: { url: string } | { items: { videoId: string; title: string }[] }): Promise<PlaylistAnswer | null>;
   importPlaylist(id: string): Promise<boolean>;
@@ -37,6 +39,11 @@ export function AddSongsDialog(props: {
         {tabButton('search', t('bulletin.worshipAddSongsTabSearch'))}
         {tabButton('youtube', t('bulletin.worshipAddSongsTabYoutube'))}
       </div>
+      {props.error && (
+        <p className="error-text" role="alert">
+          {props.error}
+        </p>
+      )}
       {tab === 'search' ? (
         <SongSearch
           target={props.target}

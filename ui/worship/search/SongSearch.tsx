@@ -5,7 +5,7 @@ import { messageForFailure } from '../../api';
 import { useTranslate } from '../../i18n';
 import { recordSearch, type PlaylistTarget } from '../api';
 import type { PlaylistAnswer } from '../playlist';
-import { canLoadMore, SEARCH_START, searchReducer, type SearchResult } from '../search';
+import { canLoadMore, needsSearchKey, SEARCH_START, searchReducer, type SearchResult } from '../search';
 import { PreviewDialog } from './PreviewDialog';
 import { Recommendations } from './Recommendations';
 import { SongCard } from './SongCard';
@@ -132,7 +132,9 @@ export function SongSearch(props: {
       {invitee && <p className="muted">{t('playlists.searchHint')}</p>}
       {state.error !== null && (
         <p className="error-text" role="alert">
-          {messageForFailure(state.error, 'youtube_search_failed', t)}
+          {needsSearchKey(state.error)
+            ? t('worshipSongs.searchNeedsKey')
+            : messageForFailure(state.error, 'youtube_search_failed', t)}
         </p>
       )}
       {state.searched && !state.loading && state.error === null && state.results.length === 0 && (

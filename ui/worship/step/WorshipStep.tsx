@@ -13,7 +13,7 @@ import { InviteDialog, InviteLinkBox } from './InviteDialog';
 import { LyricsFile } from './LyricsFile';
 import { TrackList } from './TrackList';
 import type { StepLines, WorshipStepHost } from './types';
-import { usePlaylist, type Notice } from './usePlaylist';
+import { additionNotice, usePlaylist, type Notice } from './usePlaylist';
 import '../worship.css';
 
 const MODE_LABELS: Record<WorshipMode, MessageKey> = {
@@ -57,7 +57,8 @@ export function WorshipStep({ host }: { readonly host: WorshipStepHost }) {
   const afterAddition = (answer: PlaylistAnswer | null): PlaylistAnswer | null => {
     if (!answer) return null;
     if (answer.playlist) setLocal({ servicePlaylistId: answer.playlist.id });
-    if (answer.addedCount) setSuccess({ key: 'bulletin.worshipImportedCount', values: { count: answer.addedCount } });
+    const said = additionNotice(answer, 'bulletin.worshipImportedCount');
+    if (said) setSuccess(said);
     setAdding(null);
     void reload();
     host.playlistChanged();
@@ -138,7 +139,14 @@ export function WorshipStep({ host }: { readonly host: WorshipStepHost }) {
               </button>
             )}
             {host.canEdit && editing && (
-              <button type="button" className="button button--primary" onClick={() => setAdding('search')}>
+              <button
+                type="button"
+                className="button button--primary"
+                onClick={() => {
+                  playlist.setError(null);
+                  setAdding('search');
+                }}
+              >
                 {t('bulletin.worshipAddSongs')}
               </button>
             )}
@@ -186,7 +194,7 @@ export function WorshipStep({ host }: { readonly host: WorshipStepHost }) {
           {t(success.key, success.values)}
         </p>
       )}
-      {playlist.error && (
+      {playlist.error && !(adding && editing && listed) && (
         <p className="worship-line--error error-text" role="alert">
           {playlist.error}
         </p>
@@ -197,6 +205,7 @@ export function WorshipStep({ host }: { readonly host: WorshipStepHost }) {
           known={known}
           initialTab={adding}
           signInError={signInError(host.signInReturn, t)}
+          error={playlist.error}
           add={async (body) => afterAddition(await playlist.add(body))}
           importPlaylist={async (id) => {
             try {
@@ -206,7 +215,10 @@ export function WorshipStep({ host }: { readonly host: WorshipStepHost }) {
               return false;
             }
           }}
-          onClose={() => setAdding(null)}
+          onClose={() => {
+            setAdding(null);
+            playlist.setError(null);
+          }}
         />
       )}
       {inviting && (

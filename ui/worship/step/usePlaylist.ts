@@ -14,6 +14,13 @@ export interface Notice {
   readonly values?: Record<string, string | number>;
 }
 
+/** What an addition or import says: how many were added, else that all were listed already. */
+export function additionNotice(answer: PlaylistAnswer, addedKey: MessageKey): Notice | null {
+  const outcome = additionOutcome(answer);
+  if (outcome === 'duplicates') return { key: 'worshipSongs.duplicateSkipped' };
+  return outcome ? { key: addedKey, values: { count: outcome.added } } : null;
+}
+
 export function usePlaylist(target: PlaylistTarget | null, read?: () => Promise<PlaylistAnswer>) {
   const t = useTranslate();
   const [answer, setAnswer] = useState<PlaylistAnswer | null>(null);
@@ -62,9 +69,8 @@ export function usePlaylist(target: PlaylistTarget | null, read?: () => Promise<
     try {
       const next = await target.add(body);
       take(next);
-      const outcome = additionOutcome(next);
-      if (outcome === 'duplicates') setNotice({ key: 'worshipSongs.duplicateSkipped' });
-      else if (outcome) setNotice({ key: 'worshipSongs.addedCount', values: { count: outcome.added } });
+      const said = additionNotice(next, 'worshipSongs.addedCount');
+      if (said) setNotice(said);
       return next;
     } catch (cause) {
       fail(cause, 'add_playlist_item_failed');
