@@ -189,3 +189,37 @@ test("the drive chooser picks the rotation spreadsheet and fills the roster", as
   await shot(page, "drive-panel-synced");
   await page.context().close();
 });
+
+test("a roster correction stays in every window, and the fields the schedule fills are marked", async ({
+  browser,
+}) => {
+  test.skip(!service.real, "needs the real service");
+  // Runs after the chooser scenario: the rotation spreadsheet is chosen and fills the roster.
+  const first = await signedIn(browser);
+  await first.goto("/#/bulletin");
+  const editor = await openSection(first, "service_roster");
+  await expect(editor.getByTestId("serviceRosterChair-from-schedule")).toBeVisible({ timeout: 60_000 });
+  await expect(editor.getByTestId("serviceRosterUsher-from-schedule")).toBeVisible();
+
+  const usher = editor.getByTestId("serviceRosterUsher").locator("input").first();
+  const saved = first.waitForResponse(
+    (r) => r.request().method() === "PATCH" && /rosterCorrections/.test(r.request().postData() ?? ""),
+  );
+  await usher.fill("更正同工");
+  await usher.press("Tab");
+  expect((await saved).ok()).toBe(true);
+  await expect(editor.getByTestId("serviceRosterUsher-from-schedule")).toHaveCount(0);
+  await shot(first, "roster-corrected");
+
+  // Another window (its own storage: no draft, only the schedule and the record) keeps it too.
+  const second = await signedIn(browser);
+  await second.goto("/#/bulletin");
+  const other = await openSection(second, "service_roster");
+  await expect(other.getByTestId("serviceRosterUsher").locator("input").first()).toHaveValue("更正同工", {
+    timeout: 60_000,
+  });
+  await expect(other.getByTestId("serviceRosterChair-from-schedule")).toBeVisible();
+  await expect(other.getByTestId("serviceRosterUsher-from-schedule")).toHaveCount(0);
+  await first.context().close();
+  await second.context().close();
+});

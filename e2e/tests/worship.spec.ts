@@ -411,3 +411,36 @@ test("the worship screens in Traditional Chinese", async ({ browser }) => {
   await expect(invitee.getByTestId("track-card")).toHaveCount(2);
   await shot(invitee, "worship-invite-zh-TW");
 });
+
+test("without a video-service key a song is added by its link, and search says it needs a key", async ({
+  browser,
+  freshService,
+}) => {
+  // A fresh install: the service starts without any video-service settings.
+  const admin = await registerAdmin(freshService);
+  await (await api(freshService, admin)).create(sunday(0));
+  const page = await freshPage(browser, freshService.baseURL);
+  await signIn(page, admin);
+  await page.goto("/#/bulletin");
+  await openSection(page, "worship");
+
+  await step(page).getByRole("button", { name: "Add songs", exact: true }).click();
+  const dialog = page.getByRole("dialog", { name: "Add songs" });
+  await dialog.getByLabel("Search YouTube by song title or artist…").fill("grace");
+  await dialog.getByRole("button", { name: "Search", exact: true }).click();
+  await expect(dialog.getByRole("alert")).toContainText("Searching needs a YouTube API key");
+
+  // A failed addition shows inside the dialog, not behind its backdrop.
+  await dialog.getByRole("tab", { name: "YouTube" }).click();
+  await dialog.getByLabel("YouTube URL").fill("https://vimeo.com/12345");
+  await dialog.getByRole("button", { name: "Confirm", exact: true }).click();
+  await expect(dialog.getByRole("alert").filter({ hasText: "Unrecognized YouTube URL" })).toBeVisible();
+  await shot(page, "worship-add-error-in-dialog");
+
+  await dialog.getByLabel("YouTube URL").fill(`https://youtu.be/${SONGS[0].id}`);
+  await dialog.getByRole("button", { name: "Confirm", exact: true }).click();
+  await expect(dialog).toHaveCount(0);
+  await expect(step(page).getByRole("status")).toHaveText("Added 1 track(s)");
+  await expect(cards(page)).toHaveCount(1);
+  await expect(cards(page).first()).toContainText(SONGS[0].id);
+});

@@ -71,6 +71,8 @@ constexpr std::array kFields{
     Field{"serviceRosterCleanNames", Kind::text, C},
     Field{"rotationStartMonth", Kind::text, C},
     Field{"rotationEndMonth", Kind::text, C},
+    // Roster fields corrected by hand, which the rotation schedule no longer fills.
+    Field{"rosterCorrections", Kind::idList, C},
     Field{"weeklyMeetingVariant", Kind::meetingVariant, C},
     Field{"weeklyMeetingTemplates", Kind::meetingTemplates, C},
     Field{"weeklyMeetingTemplateId", Kind::textOrNull, C},

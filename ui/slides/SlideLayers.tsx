@@ -1,6 +1,7 @@
 // The drawn forms of the background, picture and table layers.
 import type { CSSProperties } from 'react';
 import type { BackgroundLayer, ImageLayer, SlideViewEntry, TableLayer } from './model';
+import { SlideParagraphs } from './SlideText';
 
 export function Background({ layer, entry }: { layer?: BackgroundLayer; entry?: SlideViewEntry | null }) {
   const style: CSSProperties = { opacity: layer?.opacity };
@@ -32,17 +33,41 @@ export function Picture({ layer }: { layer: ImageLayer }) {
   return <img className="slide-picture slide-picture-cropped" style={style} src={layer.url} alt="" draggable={false} />;
 }
 
-export function Table({ layer }: { layer: TableLayer }) {
+export function Table({ layer, widthPt }: { layer: TableLayer; widthPt: number }) {
+  const scale = { factor: 1, widthPt };
   return (
     <table className="slide-table">
+      {layer.columns && (
+        <colgroup>
+          {layer.columns.map((w, i) => (
+            <col key={i} style={{ width: `${w}%` }} />
+          ))}
+        </colgroup>
+      )}
       <tbody>
         {layer.rows.map((row, r) => (
-          <tr key={r}>
-            {row.cells.map((cell, c) => (
-              <td key={c} style={{ fontWeight: cell.bold ? 800 : undefined }}>
-                {cell.text}
-              </td>
-            ))}
+          <tr key={r} style={layer.rowHeights ? { height: `${layer.rowHeights[r]}%` } : undefined}>
+            {row.cells.map((cell, c) =>
+              cell.merged ? null : (
+                <td
+                  key={c}
+                  colSpan={cell.span}
+                  rowSpan={cell.rowSpan}
+                  style={{
+                    fontWeight: cell.bold && !cell.paragraphs ? 800 : undefined,
+                    backgroundColor: cell.fill,
+                    borderColor: cell.border,
+                    verticalAlign: cell.valign ?? (cell.paragraphs ? 'top' : undefined),
+                  }}
+                >
+                  {cell.paragraphs ? (
+                    <SlideParagraphs paragraphs={cell.paragraphs} role="default" scale={scale} />
+                  ) : (
+                    cell.text
+                  )}
+                </td>
+              ),
+            )}
           </tr>
         ))}
       </tbody>

@@ -204,7 +204,7 @@ export function SlideView(props: SlideViewProps) {
           style={boxStyle(boxOf(layer), offset, z)}
           onPointerDown={(event) => pressElement(layer, event)}
         >
-          {layer.kind === 'image' ? <Picture layer={layer} /> : <Table layer={layer} />}
+          {layer.kind === 'image' ? <Picture layer={layer} /> : <Table layer={layer} widthPt={widthPt} />}
         </div>
       );
     }

@@ -3,7 +3,6 @@ import {
   attr,
   decodeEntities,
   findElement,
-  findElements,
   imageHandles,
   parseRelationships,
   pictureType,
@@ -11,7 +10,7 @@ import {
   resolveTarget,
   type OpenPackage,
 } from '../presentation';
-import type { Box, Crop, Layer, TableLayer } from './model';
+import type { Box, Crop, Layer } from './model';
 
 /** Opens media parts as displayable handles, each part once per read. */
 export class MediaOpener {
@@ -58,18 +57,6 @@ export function readPicture(element: string, box: Box, owner: string, media: Med
   // A cropped, stretched picture shows only its kept part.
   const crop = fit === 'fill' ? cropOf(blipFill) : undefined;
   return { kind: 'image', url, elementId: elementId(element), fit, ...box, ...(crop && { crop }) };
-}
-
-export function readTable(element: string, box: Box): TableLayer | undefined {
-  const table = findElement(element, 'a:tbl');
-  if (!table) return undefined;
-  const rows = findElements(table.text, 'a:tr').map((tr) => ({
-    cells: findElements(tr.text, 'a:tc').map((tc) => ({
-      text: [...tc.text.matchAll(/<a:t(?:\s[^>]*)?>([\s\S]*?)<\/a:t>/g)].map((m) => decodeEntities(m[1])).join(''),
-      bold: /\sb="1"/.test(tc.text),
-    })),
-  }));
-  return rows.length ? { kind: 'table', elementId: elementId(element), rows, ...box } : undefined;
 }
 
 /** The part a relationship id of `owner` leads to. */

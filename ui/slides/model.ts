@@ -44,12 +44,25 @@ export interface ImageLayer extends Box {
 export interface TableCell {
   readonly text: string;
   readonly bold: boolean;
+  /** The cell's text with its formatting. */
+  readonly paragraphs?: readonly Paragraph[];
+  readonly fill?: string;
+  readonly border?: string;
+  /** Columns and rows the cell spans. */
+  readonly span?: number;
+  readonly rowSpan?: number;
+  /** Covered by a merged neighbour: not drawn. */
+  readonly merged?: boolean;
+  readonly valign?: 'middle' | 'bottom';
 }
 
 export interface TableLayer extends Box {
   readonly kind: 'table';
   readonly elementId: number;
   readonly rows: readonly { readonly cells: readonly TableCell[] }[];
+  /** Column widths and row heights, percent of the table. */
+  readonly columns?: readonly number[];
+  readonly rowHeights?: readonly number[];
 }
 
 export interface Run {

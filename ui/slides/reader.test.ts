@@ -274,7 +274,7 @@ describe('pictures, tables and handles', () => {
       `<a:tr h="1">${cell('Name', true)}${cell('A &lt; B')}</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>`;
     const table = read({ slide: sld(frame) }).layers[0] as TableLayer;
     expect(table).toMatchObject({ kind: 'table', elementId: 8, width: 100, height: 50 });
-    expect(table.rows).toEqual([
+    expect(table.rows).toMatchObject([
       {
         cells: [
           { text: 'Name', bold: true },

@@ -4,7 +4,8 @@
 // make one layer disappear; any other failure gives an empty model.
 import { attr, findElement, imageHandles, listSlides, PRESENTATION_PART, type OpenPackage } from '../presentation';
 import { readBox, readerSlideSize } from './elements';
-import { frameContent, MediaOpener, elementId, readPicture, readTable } from './frames';
+import { frameContent, MediaOpener, elementId, readPicture } from './frames';
+import { readTable } from './tables';
 import {
   EMPTY_MODEL,
   type BackgroundLayer,
@@ -92,6 +93,11 @@ function dropUndefined<T extends object>(value: T): T {
   return Object.fromEntries(Object.entries(value).filter(([, v]) => v !== undefined)) as T;
 }
 
+function tableText(context: ReadContext) {
+  const { theme, fonts, slideNumber, defaultColor } = context;
+  return { theme, fonts, slideNumber, defaultColor, fontScale: 1, lineScale: 1 };
+}
+
 interface Walk {
   readonly owner: string;
   /** Drawings of a layout or master: never placeholders, never selectable. */
@@ -111,7 +117,13 @@ function readElements(xml: string, context: ReadContext, walk: Walk, transform: 
     if (tag === 'p:pic') layer = box && readPicture(text, box, walk.owner, context.media);
     else if (tag === 'p:graphicFrame' && box) {
       const content = frameContent(context.pkg, walk.owner, text);
-      if (content.kind === 'table') layer = readTable(text, box);
+      if (content.kind === 'table')
+        layer = readTable(text, box, {
+          pkg: context.pkg,
+          theme: context.theme,
+          text: tableText(context),
+          list: context.styles.plain,
+        });
       else if (content.kind === 'picture') layer = readPicture(text, box, walk.owner, context.media);
       else if (content.kind === 'standIn')
         layer = {

@@ -58,6 +58,19 @@ export function MeetingsEditor({
     />
   );
 
+  // Marks a roster field whose value the rotation schedule gives; a correction typed here stays.
+  const scheduled = (field: TextField, node: ReactNode) =>
+    editing.rosterFromSchedule?.includes(field) ? (
+      <div key={field} className="roster-field">
+        {node}
+        <p className="field-hint" data-testid={`${field}-from-schedule`}>
+          {t('bulletin.rosterFromSchedule')}
+        </p>
+      </div>
+    ) : (
+      node
+    );
+
   // Managers choose the spreadsheet the rotation comes from under either rotation group.
   const drive = canManage && editing.rotation ? <DrivePanel key="drive" editing={editing} /> : null;
 
@@ -83,13 +96,13 @@ export function MeetingsEditor({
           {t('bulletin.serviceRosterScheduleExhausted')} <code>{accountOf(editing.rotation?.status ?? null)}</code>
         </p>
       ),
-      text('serviceRosterTodayDate', 'bulletin.serviceRosterTodayDate'),
-      names('serviceRosterText', 'bulletin.serviceRosterTodayNames'),
-      text('serviceRosterNextDate', 'bulletin.serviceRosterNextDate'),
-      person('serviceRosterChair', 'bulletin.serviceRosterChair'),
-      person('serviceRosterWorship', 'bulletin.serviceRosterWorship'),
-      person('serviceRosterUsher', 'bulletin.serviceRosterUsher'),
-      names('serviceRosterCleanNames', 'bulletin.serviceRosterCleanNames'),
+      scheduled('serviceRosterTodayDate', text('serviceRosterTodayDate', 'bulletin.serviceRosterTodayDate')),
+      scheduled('serviceRosterText', names('serviceRosterText', 'bulletin.serviceRosterTodayNames')),
+      scheduled('serviceRosterNextDate', text('serviceRosterNextDate', 'bulletin.serviceRosterNextDate')),
+      scheduled('serviceRosterChair', person('serviceRosterChair', 'bulletin.serviceRosterChair')),
+      scheduled('serviceRosterWorship', person('serviceRosterWorship', 'bulletin.serviceRosterWorship')),
+      scheduled('serviceRosterUsher', person('serviceRosterUsher', 'bulletin.serviceRosterUsher')),
+      scheduled('serviceRosterCleanNames', names('serviceRosterCleanNames', 'bulletin.serviceRosterCleanNames')),
       drive,
     ],
     weekly_meetings: <WeeklyMeetingLayout editing={editing} />,

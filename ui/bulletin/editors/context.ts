@@ -75,6 +75,8 @@ export interface BulletinEditing {
   readonly rotation?: RotationAccess;
   /** False when the loaded rotation has no names after the record's date (the roster notice). */
   readonly rosterHasLaterNames?: boolean;
+  /** Roster fields whose value comes from the rotation schedule (not corrected by hand). */
+  readonly rosterFromSchedule?: readonly string[];
 
   onSelect(sectionId: string): void;
   /** The record's set field, followed by the automatic save. */

@@ -72,6 +72,8 @@ export interface BulletinRecord {
   serviceRosterCleanNames: string;
   rotationStartMonth: string;
   rotationEndMonth: string;
+  /** Roster fields corrected by hand: their own value stands, the schedule no longer fills them. */
+  rosterCorrections: RosterField[];
   weeklyMeetingVariant: number | null;
   weeklyMeetingTemplates: WeeklyMeetingTemplate[];
   weeklyMeetingTemplateId: string | null;
@@ -126,6 +128,7 @@ export const AUTO_SAVED_FIELDS = [
   'serviceRosterCleanNames',
   'rotationStartMonth',
   'rotationEndMonth',
+  'rosterCorrections',
   'weeklyMeetingVariant',
   'weeklyMeetingTemplates',
   'weeklyMeetingTemplateId',
@@ -227,6 +230,8 @@ export const COMPOSING_FIELDS = {
   serviceRosterCleanNames: true,
   rotationStartMonth: true,
   rotationEndMonth: true,
+  // Which roster values are corrections changes no slide; the values themselves do.
+  rosterCorrections: false,
   weeklyMeetingVariant: true,
   weeklyMeetingTemplates: true,
   weeklyMeetingTemplateId: true,

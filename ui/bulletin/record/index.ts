@@ -7,6 +7,7 @@ export * from './hidden';
 export * from './family';
 export * from './tree';
 export * from './normalise';
+export * from './rosterApply';
 export * from './setField';
 export * from './fingerprint';
 export type * from './stores';

@@ -21,6 +21,7 @@ import {
 import { effectiveHiddenSections } from './hidden';
 import { newId } from './ids';
 import type { RecordStores, RosterValues } from './stores';
+import { applyRoster, dropRosterOverrides } from './rosterApply';
 import { withThemeBlobs } from './themeBlobs';
 import {
   monthDay,
@@ -207,6 +208,9 @@ export function restoreRecordShape(raw: unknown): BulletinRecord {
     weeklyMeetingTemplates: meetingTemplates(r.weeklyMeetingTemplates),
     weeklyMeetingTemplateId: textOrNull(r.weeklyMeetingTemplateId),
     hiddenSections: effectiveHiddenSections(r),
+    rosterCorrections: (ROSTER_FIELDS as readonly string[]).filter(
+      (field) => Array.isArray(r.rosterCorrections) && r.rosterCorrections.includes(field),
+    ) as RosterField[],
     skipTestimonyWeek: false,
     skipDepartmentReports: false,
     familySectionOrder: (Array.isArray(r.familySectionOrder) ? r.familySectionOrder : []).filter(
@@ -232,32 +236,6 @@ function withHiddenFlags(record: BulletinRecord): BulletinRecord {
   record.skipTestimonyWeek = record.hiddenSections.includes('testimony_week');
   record.skipDepartmentReports = record.hiddenSections.includes('department_reports');
   return record;
-}
-
-const comparable = (value: string): string =>
-  value
-    .replace(/[,，、;；/\n\r\t]+/g, ' ')
-    .replace(/\s+/g, ' ')
-    .trim();
-
-/** Drops the replacement slides that a changed roster makes stale. */
-export function dropRosterOverrides(record: BulletinRecord): void {
-  delete record.sectionPptxOverrides.service_roster;
-  delete record.sectionPptxOverrides.rotation;
-  record.slideTextOverrides = record.slideTextOverrides.filter((o) => o.slide !== 32 && o.slide !== 34);
-}
-
-/** Writes the rotation's values into the record; true when a roster field really changed. */
-export function applyRoster(record: BulletinRecord, values: RosterValues | null): boolean {
-  if (!values) return false;
-  let changed = false;
-  for (const field of ROSTER_FIELDS) {
-    const value = values[field];
-    if (value === undefined || (field !== 'serviceRosterTodayDate' && blank(value))) continue;
-    if (comparable(value) !== comparable(record[field])) changed = true;
-    record[field] = value;
-  }
-  return changed;
 }
 
 function rosterValue(values: RosterValues | null, field: RosterField): string {

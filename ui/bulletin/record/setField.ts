@@ -1,8 +1,8 @@
 // The one way editors change the open record. Besides storing the value it throws away what
 // the change makes stale: a replacement presentation or slide text edits made for the old
 // value would otherwise silently show outdated content in the deck.
-import { type BulletinRecord, FIELD_SECTIONS, type FieldName } from './fields';
-import { dropRosterOverrides, applyRoster } from './normalise';
+import { type BulletinRecord, FIELD_SECTIONS, type FieldName, ROSTER_FIELDS, type RosterField } from './fields';
+import { dropRosterOverrides, applyRoster } from './rosterApply';
 import type { RecordStores } from './stores';
 import { withThemeBlobs } from './themeBlobs';
 import { offeringTotal } from './values';
@@ -27,6 +27,13 @@ export function setField<K extends FieldName>(
     [name]: value,
     sectionPptxOverrides: { ...record.sectionPptxOverrides },
   };
+
+  // A roster value typed here is a correction: it stays, whatever the schedule says later. On
+  // another date the corrections of the old week no longer apply.
+  if ((ROSTER_FIELDS as readonly string[]).includes(name) && !record.rosterCorrections.includes(name as RosterField)) {
+    next.rosterCorrections = [...record.rosterCorrections, name as RosterField];
+  }
+  if (name === 'serviceDate' && value !== record.serviceDate) next.rosterCorrections = [];
 
   if (name === 'serviceDate' && stores.roster && typeof value === 'string' && stores.roster.hasWeekOnOrAfter(value)) {
     if (applyRoster(next, stores.roster.valuesFor(value))) dropRosterOverrides(next);

@@ -2,7 +2,7 @@
 // change it, all routed through the one controller.
 import type { MessageKey, Translate } from '../../i18n';
 import type { BulletinEditing } from '../editors';
-import { shownSectionOf, slidesKeyOf } from '../record';
+import { scheduledRosterFields, shownSectionOf, slidesKeyOf } from '../record';
 import type { WorkspaceController } from './controller';
 import { DRIVE_REFRESHED_EVENT } from './rotation';
 import { sectionSlideWrites, type SectionSlidesOptions } from './sectionSlides';
@@ -39,6 +39,7 @@ export function editingOf(
     themeOptions: options.canManage ? themeOptionsAccess(serviceThemeActionDeps(themeStore, themeRequests)) : undefined,
     rotation: options.canManage ? rotationAccess(controller) : undefined,
     rosterHasLaterNames: rotationState.hasLaterNames(record.serviceDate),
+    rosterFromSchedule: scheduledRosterFields(record, rotationState.valuesFor(record.serviceDate)),
     setField: (name, value) => controller.setField(name, value),
     updateRecord: (next) => controller.updateRecord(next),
     acceptRecord: (raw) => controller.acceptRecord(raw),

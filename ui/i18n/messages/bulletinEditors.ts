@@ -46,6 +46,7 @@ export default defineMessages({
       staffMeetingDate: 'Staff meeting date',
       staffMeetingStartTime: 'Start time',
       staffMeetingEndTime: 'End time',
+      rosterFromSchedule: 'From the rotation schedule; a correction typed here stays.',
       serviceRotationScheduleHint:
         'Names and dates are filled from the service rotation schedule when it holds this week.',
       rotationStartMonth: 'Start month',
@@ -130,6 +131,7 @@ export default defineMessages({
       staffMeetingDate: '同工会日期',
       staffMeetingStartTime: '开始时间',
       staffMeetingEndTime: '结束时间',
+      rosterFromSchedule: '来自服事轮值表；在这里更正的内容会保留。',
       serviceRotationScheduleHint: '服事轮值表含有本周时，姓名和日期会自动填入。',
       rotationStartMonth: '开始月份',
       rotationEndMonth: '结束月份',
@@ -212,6 +214,7 @@ export default defineMessages({
       staffMeetingDate: '同工會日期',
       staffMeetingStartTime: '開始時間',
       staffMeetingEndTime: '結束時間',
+      rosterFromSchedule: '來自服事輪值表；在這裡更正的內容會保留。',
       serviceRotationScheduleHint: '服事輪值表含有本週時，姓名和日期會自動填入。',
       rotationStartMonth: '開始月份',
       rotationEndMonth: '結束月份',
