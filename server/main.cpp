@@ -113,8 +113,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (cmd.kind == Command::Kind::help) {
-    std::cout << help_text();
-    return 0;
+    // Asked for: the answer. Nothing asked: the usage, as a mistake.
+    (argc > 1 ? std::cout : std::cerr) << help_text();
+    return argc > 1 ? 0 : 2;
   }
   try {
     crypto_init();

@@ -129,5 +129,8 @@ test('a member learns what the role allows; a worship-team member finds the way 
   await tabs.getByRole('tab', { name: 'Settings' }).click();
   await expect(second).toHaveURL(/#\/settings/);
   await tabs.getByRole('tab', { name: 'Sunday bulletin' }).click();
-  await expect(second.getByTestId('stepper')).toBeVisible();
+  // No bulletin exists yet, and a worship-team member creates none: the workspace says so.
+  await expect(second.getByRole('heading', { level: 1, name: 'Sunday bulletin' })).toBeVisible();
+  await expect(second.getByText('Select or create a Sunday bulletin')).toBeVisible();
+  await shot(second, 'workspace-worship-team');
 });

@@ -427,3 +427,79 @@ test("an activity slide saved in the panel keeps the new template in the window"
   };
   expect(map.templates.outing).toBeTruthy();
 });
+
+test("lines, arrows, ovals and slide numbers inserted in the editor are drawn and can be selected", async ({
+  browser,
+  freshService,
+}) => {
+  test.skip(!freshService.real, "needs the real service");
+  const { page, overlay } = await openAnnouncementEditor(
+    browser,
+    freshService,
+    "Saturday lunch",
+  );
+  const canvas = overlay.locator(".slide-editor__canvas");
+  const toolbar = overlay.locator(".slide-editor__toolbar");
+  const frame = canvas.locator(".slide-element-frame");
+  const insertShape = async (name: string) => {
+    await toolbar.getByRole("button", { name: "Shapes" }).click();
+    await toolbar.getByRole("menuitem", { name, exact: true }).click();
+  };
+  /** Clears the selection on the slide's corner, then presses the drawn element: the frame lands on it. */
+  const selects = async (
+    drawn: ReturnType<Page["locator"]>,
+    typing = false,
+  ) => {
+    const slide = (await canvas.locator(".slide-frame").boundingBox())!;
+    await page.mouse.click(slide.x + 4, slide.y + slide.height - 4);
+    await expect(frame).toHaveCount(0);
+    const box = (await drawn.boundingBox())!;
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    // A shape that holds text opens for typing; leaving the text keeps it selected.
+    if (typing) {
+      await expect(canvas.getByRole("textbox")).toBeFocused();
+      await page.keyboard.press("Escape");
+    }
+    const f = (await frame.boundingBox())!;
+    expect(Math.abs(f.x + f.width / 2 - (box.x + box.width / 2))).toBeLessThan(
+      3,
+    );
+    expect(
+      Math.abs(f.y + f.height / 2 - (box.y + box.height / 2)),
+    ).toBeLessThan(3);
+  };
+
+  // A flat line is drawn with no height of its own: the band that takes its clicks is measured.
+  await insertShape("Line");
+  const line = canvas
+    .locator(".slide-shape:has(.slide-outline-line) .slide-line-hit")
+    .last();
+  await expect(line).toBeVisible();
+  await expect(canvas.locator(".slide-outline-line line")).toHaveAttribute(
+    "stroke",
+    "#000000",
+  );
+  expect((await line.boundingBox())!.width).toBeGreaterThan(100);
+  await selects(line);
+
+  await insertShape("Arrow line");
+  const arrow = canvas.locator(
+    ".slide-shape:has(line[marker-end]) .slide-line-hit",
+  );
+  await expect(arrow).toHaveCount(1);
+  await selects(arrow);
+
+  await insertShape("Oval");
+  const oval = canvas
+    .locator("svg.slide-outline:not(.slide-outline-line)")
+    .last();
+  await expect(oval.locator("path")).toHaveAttribute("d", /^M0 .* A/);
+  await selects(oval, true);
+
+  await menu(overlay, "Insert").click();
+  await overlay.getByRole("menuitem", { name: "Slide number" }).click();
+  const number = canvas.locator(".slide-shape", { hasText: /^1$/ });
+  await expect(number).toBeVisible();
+  await selects(number, true);
+  await shot(page, "slide-editor-lines-and-number");
+});

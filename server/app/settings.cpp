@@ -267,7 +267,7 @@ Command parse_command_line(const std::vector<std::string>& args, const Env& env)
   } else if (i + 1 < args.size() && args[i] == "api-keys" && args[i + 1] == "revoke") {
     cmd.kind = Command::Kind::api_keys_revoke;
     i += 2;
-  } else if (args[i] == "migrate") {
+  } else if (i < args.size() && args[i] == "migrate") {
     cmd.kind = Command::Kind::migrate;
     ++i;
   } else if (i == args.size()) {

@@ -2,10 +2,12 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <sstream>
+#include <string_view>
 
 #include "rotation/jwt.h"
 
@@ -216,14 +218,61 @@ bool valid_drive_id(const std::string& id) {
   return true;
 }
 
+namespace {
+
+bool id_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+}
+
+// The id at the start of `text`: its longest prefix of id characters.
+std::string_view leading_id(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && id_char(text[n])) ++n;
+  return text.substr(0, n);
+}
+
+}  // namespace
+
+// A pasted link names the file in its path (…/d/<id>/…) or as its `id` query
+// parameter. Read by hand in one pass: a link is whatever a user pastes, and a
+// regular expression over it recurses once per character in libstdc++.
 std::string drive_file_id(const std::string& id_or_link) {
   const auto text = trim(id_or_link);
   if (valid_drive_id(text)) return text;
-  static const std::regex path_form(R"(^https?://[^/?#]+/(?:[^?#]*/)?d/([A-Za-z0-9_-]+))");
-  static const std::regex query_form(R"(^https?://[^?#]+\?(?:[^#]*&)?id=([A-Za-z0-9_-]+))");
-  std::smatch m;
-  if (std::regex_search(text, m, path_form) || std::regex_search(text, m, query_form)) return m[1];
-  return "";
+  std::string_view link = text;
+  if (link.starts_with("https://"))
+    link.remove_prefix(8);
+  else if (link.starts_with("http://"))
+    link.remove_prefix(7);
+  else
+    return "";
+  const auto query_at = link.find_first_of("?#");
+  const auto path_at = link.find('/');
+  const std::string_view path =
+      path_at < query_at ? link.substr(path_at, query_at - path_at) : std::string_view();
+  // The last /d/<id> of the path, after a host of at least one character.
+  if (path_at != std::string_view::npos && path_at > 0 && !path.empty()) {
+    for (auto at = path.rfind("/d/"); at != std::string_view::npos;
+         at = at == 0 ? std::string_view::npos : path.rfind("/d/", at - 1)) {
+      const auto id = leading_id(path.substr(at + 3));
+      if (!id.empty()) return std::string(id);
+    }
+  }
+  // The last id=<id> parameter of the query.
+  if (query_at == std::string_view::npos || query_at == 0 || link[query_at] != '?') return "";
+  auto query = link.substr(query_at + 1);
+  query = query.substr(0, query.find('#'));
+  std::string found;
+  for (std::size_t start = 0; start <= query.size();) {
+    const auto amp = std::min(query.find('&', start), query.size());
+    const auto param = query.substr(start, amp - start);
+    if (param.starts_with("id=")) {
+      const auto id = leading_id(param.substr(3));
+      if (!id.empty()) found = id;
+    }
+    start = amp + 1;
+  }
+  return found;
 }
 
 }  // namespace pelorin::server::rotation

@@ -98,6 +98,16 @@ TEST(RotationLayout, DatesAndHeaders) {
       {"Q1", "日期", "46208", "2026-07-05"},
       {"Q1", "日期", "2026-07-06", "is not a Sunday"},
       {"Q1", "日期", "2026-02-30", "is not a date"},
+      {"Q1", "日期", "2026 - 7 - 5 日", "2026-07-05"},
+      {"Q1", "日期", "46208.000", "2026-07-05"},
+      {"Q1", "日期", "46208.5", "is not a date"},
+      {"Q1", "日期", "20260-7-5", "is not a date"},
+      {"2026 Q3", "日期", "123/4", "is not a date"},
+      {"Q12026", "日期", "7/5", "is not a date"},  // five digits are no year
+      // Cells are whatever the shared file holds: long runs must not exhaust the stack.
+      {"2026 Q3", "日期", "7" + std::string(100000, ' ') + "/5", "2026-07-05"},
+      {"Q1", "日期", "2026-07-05" + std::string(100000, ' ') + "x", "is not a date"},
+      {"Q1", "日期", std::string(100000, '1'), "is not a date"},
   };
   for (const auto& c : cases) {
     const Sheet s{c.sheet, {{c.header, "Chair"}, {c.date, "Amy"}}};
@@ -125,8 +135,16 @@ TEST(DriveLinks, PastedLinksAndBareIdsResolve) {
         "https://drive.google.com/open?id=" + id,
         "https://drive.google.com/uc?export=download&id=" + id})
     EXPECT_EQ(drive_file_id(text), id) << text;
-  for (const char* bad : {"", "not an id", "https://example.org/", "' or 1=1 --", "a/b"})
-    EXPECT_EQ(drive_file_id(bad), "") << bad;
+  EXPECT_EQ(drive_file_id("https://h/a/d/first/x/d/" + id + "?id=other"), id);
+  EXPECT_EQ(drive_file_id("https://h/open?id=first&x=1&id=" + id + "#id=not"), id);
+  for (const std::string& bad :
+       {std::string(), std::string("not an id"), std::string("https://example.org/"),
+        std::string("' or 1=1 --"), std::string("a/b"), std::string("ftp://h/d/" + id),
+        std::string("https:///d/" + id), std::string("https://h/x#/d/" + id),
+        std::string("https://h/x?uid=" + id), std::string("https://h/x?id=&d/" + id),
+        // A pasted link of any length is read without exhausting the stack.
+        "https://h/" + std::string(600000, 'a'), "https://h/?" + std::string(600000, '&')})
+    EXPECT_EQ(drive_file_id(bad), "") << bad.substr(0, 40);
 }
 
 TEST(DriveSignIn, TheAssertionVerifiesWithThePublicKey) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <map>
-#include <regex>
+#include <optional>
+#include <string_view>
 
 namespace pelorin::server::rotation {
 namespace {
@@ -90,34 +92,119 @@ bool valid(const Date& t) {
   return y == t.y && m == t.m && d == t.d;
 }
 
+// Reads a cell from left to right. Hand-written rather than a regular expression:
+// the cells come from whatever file a church shares, and libstdc++'s matcher
+// recurses once per character, so a long run of blanks would overflow the stack.
+class Cursor {
+ public:
+  explicit Cursor(std::string_view text) : text_(text) {}
+  bool done() const { return at_ == text_.size(); }
+  void blanks() {
+    while (!done() && std::strchr(" \t\n\r\f\v", text_[at_]) != nullptr) ++at_;
+  }
+  // Between min and max decimal digits; their value.
+  std::optional<long> digits(std::size_t min, std::size_t max) {
+    std::size_t n = 0;
+    long value = 0;
+    while (n < max && at_ + n < text_.size() && text_[at_ + n] >= '0' && text_[at_ + n] <= '9')
+      value = value * 10 + (text_[at_ + n++] - '0');
+    if (n < min || (at_ + n < text_.size() && text_[at_ + n] >= '0' && text_[at_ + n] <= '9'))
+      return std::nullopt;
+    at_ += n;
+    return value;
+  }
+  // One of the given texts (single characters or a whole multi-byte character).
+  bool one_of(std::initializer_list<std::string_view> choices) {
+    for (const auto c : choices)
+      if (text_.substr(at_).starts_with(c)) {
+        at_ += c.size();
+        return true;
+      }
+    return false;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// A separator with blanks allowed around it.
+bool separator(Cursor& c, std::initializer_list<std::string_view> choices) {
+  c.blanks();
+  const bool found = c.one_of(choices);
+  c.blanks();
+  return found;
+}
+
+// Month and day after the year (or alone), then blanks and 日 at most: M/D, M.D, M月D日.
+std::optional<std::pair<unsigned, unsigned>> month_day(
+    Cursor& c, std::initializer_list<std::string_view> seps) {
+  const auto m = c.digits(1, 2);
+  if (!m || !separator(c, seps)) return std::nullopt;
+  const auto d = c.digits(1, 2);
+  if (!d) return std::nullopt;
+  c.blanks();
+  c.one_of({"日"});
+  if (!c.done()) return std::nullopt;
+  return std::pair{static_cast<unsigned>(*m), static_cast<unsigned>(*d)};
+}
+
+// YYYY-MM-DD and its / . 年月日 forms.
+std::optional<Date> full_date(std::string_view cell) {
+  Cursor c(cell);
+  const auto y = c.digits(4, 4);
+  if (!y || !separator(c, {"-", "/", ".", "年"})) return std::nullopt;
+  const auto md = month_day(c, {"-", "/", ".", "月"});
+  if (!md) return std::nullopt;
+  return Date{static_cast<int>(*y), md->first, md->second};
+}
+
+// A serial day number: five digits, optionally followed by a point and zeros.
+std::optional<long> serial_day(std::string_view cell) {
+  Cursor c(cell);
+  const auto n = c.digits(5, 5);
+  if (!n) return std::nullopt;
+  if (c.one_of({"."})) {
+    if (c.done()) return std::nullopt;
+    while (c.one_of({"0"})) {
+    }
+  }
+  if (!c.done()) return std::nullopt;
+  return n;
+}
+
 // A date cell: a serial day number (how spreadsheets store dates), YYYY-MM-DD
 // and its / . forms, or M/D and M月D日 with the year taken from the sheet name.
 std::optional<Date> read_date(const std::string& cell, const std::optional<int>& sheet_year) {
-  static const std::regex serial(R"(^(\d{5})(\.0+)?$)");
-  // 年, 月 and 日 are several bytes each: alternatives, never inside a bracket.
-  static const std::regex full(
-      R"(^(\d{4})\s*(?:[-/.]|年)\s*(\d{1,2})\s*(?:[-/.]|月)\s*(\d{1,2})\s*(?:日)?$)");
-  static const std::regex short_form(R"(^(\d{1,2})\s*(?:[/.]|月)\s*(\d{1,2})\s*(?:日)?$)");
-  std::smatch m;
-  if (std::regex_match(cell, m, serial)) {
-    const long n = std::stol(m[1]);
+  if (const auto n = serial_day(cell)) {
     Date t{};
-    civil_from_days(n + days_from_civil(1899, 12, 30), t.y, t.m, t.d);
+    civil_from_days(*n + days_from_civil(1899, 12, 30), t.y, t.m, t.d);
     return t;
   }
-  if (std::regex_match(cell, m, full))
-    return Date{std::stoi(m[1]), static_cast<unsigned>(std::stoi(m[2])),
-                static_cast<unsigned>(std::stoi(m[3]))};
-  if (sheet_year && std::regex_match(cell, m, short_form))
-    return Date{*sheet_year, static_cast<unsigned>(std::stoi(m[1])),
-                static_cast<unsigned>(std::stoi(m[2]))};
+  if (const auto t = full_date(cell)) return t;
+  if (sheet_year) {
+    Cursor c(cell);
+    if (const auto md = month_day(c, {"/", ".", "月"}))
+      return Date{*sheet_year, md->first, md->second};
+  }
   return std::nullopt;
 }
 
+// The first run of exactly four digits that reads as a year 1900–2099.
 std::optional<int> year_in(const std::string& name) {
-  static const std::regex year(R"((?:^|\D)((?:19|20)\d{2})(?:\D|$))");
-  std::smatch m;
-  if (std::regex_search(name, m, year)) return std::stoi(m[1]);
+  std::size_t i = 0;
+  while (i < name.size()) {
+    if (name[i] < '0' || name[i] > '9') {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+    const auto run = std::string_view(name).substr(i, end - i);
+    if (run.size() == 4 && (run.starts_with("19") || run.starts_with("20")))
+      return std::stoi(std::string(run));
+    i = end;
+  }
   return std::nullopt;
 }
 

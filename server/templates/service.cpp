@@ -1,8 +1,10 @@
 #include "templates/service.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <string>
+#include <string_view>
 
 #include "core/crypto.h"
 #include "core/json.h"
@@ -65,8 +67,10 @@ Result<TemplateFile> TemplateFiles::deck() {
 }
 
 Result<TemplateFile> TemplateFiles::birthday(std::string_view month) {
-  static const std::regex kMonth("[1-9]|1[0-2]");
-  if (!std::regex_match(month.begin(), month.end(), kMonth)) return Err::not_found;
+  const bool digits =
+      !month.empty() && month.size() <= 2 && month[0] != '0' &&
+      std::all_of(month.begin(), month.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits || std::stoi(std::string(month)) > 12) return Err::not_found;
   const std::string two = month.size() == 1 ? "0" + std::string(month) : std::string(month);
   return load(fs::path("birthday") / (two + ".pptx"));
 }
@@ -97,7 +101,14 @@ std::optional<int> count_slide_parts(std::string_view zip) {
   }
   const std::uint16_t entries = le16(zip, end + 10);
   std::size_t at = le32(zip, end + 16);
-  static const std::regex kSlide("ppt/slides/slide[1-9][0-9]*\\.xml");
+  // ppt/slides/slide<n>.xml, n from 1 without leading zeros.
+  const auto is_slide = [](std::string_view name) {
+    constexpr std::string_view kPrefix = "ppt/slides/slide";
+    if (!name.starts_with(kPrefix) || !name.ends_with(".xml")) return false;
+    const auto n = name.substr(kPrefix.size(), name.size() - kPrefix.size() - 4);
+    return !n.empty() && n[0] != '0' &&
+           std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
   int slides = 0;
   for (std::uint16_t i = 0; i < entries; ++i) {
     if (le32(zip, at) != kEntry) return std::nullopt;
@@ -106,7 +117,7 @@ std::optional<int> count_slide_parts(std::string_view zip) {
     const std::size_t comment_len = le16(zip, at + 32);
     if (at + 46 + name_len > zip.size()) return std::nullopt;
     const std::string name(zip.substr(at + 46, name_len));
-    if (std::regex_match(name, kSlide)) ++slides;
+    if (is_slide(name)) ++slides;
     at += 46 + name_len + extra_len + comment_len;
   }
   return slides;

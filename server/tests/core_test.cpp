@@ -117,6 +117,8 @@ TEST(SettingsParsing, CommandLineWinsOverEnvironment) {
     EXPECT_THROW(parse_command_line(bad, lookup), std::invalid_argument) << bad.back();
   }
   EXPECT_EQ(parse_command_line({"--help"}, lookup).kind, Command::Kind::help);
+  EXPECT_EQ(parse_command_line({}, lookup).kind, Command::Kind::help);  // usage, not a crash
+  EXPECT_THROW(parse_command_line({"users"}, lookup), std::invalid_argument);
   EXPECT_NE(help_text().find("--access-token-ttl"), std::string::npos);
 }
 

@@ -382,6 +382,22 @@ TEST(Faults, LargeBodiesAreRefusedBeforeTheyAreRead) {
   EXPECT_EQ(server.get("/v1/health").status, 200);
 }
 
+// Text read from a request (or a file it names) is parsed without recursing per
+// character: a long pasted link once overflowed the stack and killed the service.
+TEST(Faults, LongInputsToTheParsersAreAnsweredWithoutACrash) {
+  TestServer server;
+  server.start();
+  const std::string creator = server.token_for("creator");
+  for (const std::string& link : {"https://drive.example/" + std::string(600 << 10, 'a'),
+                                  "https://drive.example/file?" + std::string(600 << 10, '&')}) {
+    const auto r = server.send("PUT", "/v1/bulletins/drive-sync/rotation-file",
+                               {{"fileIdOrUrl", link}}, creator);
+    EXPECT_LT(r.status, 500) << r.body.substr(0, 200);
+    ASSERT_TRUE(server.running());
+  }
+  EXPECT_EQ(server.get("/v1/health").status, 200);
+}
+
 // E-mails as typed become rate-limit keys; refused sign-ins with huge ones
 // must not pile up in memory until the next purge.
 TEST(Faults, RefusedSignInsWithHugeEmailsLeaveMemoryFlat) {

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <charconv>
-#include <regex>
 
 namespace pelorin::host::updates {
 
@@ -67,15 +66,40 @@ json Offer::to_json() const {
           {"rawJson", manifest}};
 }
 
+// Read by hand: the manifest comes from the network, and a regular expression
+// over an arbitrarily long field recurses once per character in libstdc++.
 bool is_rfc3339(std::string_view text) {
-  static const std::regex form(
-      R"((\d{4})-(\d{2})-(\d{2})[Tt ](\d{2}):(\d{2}):(\d{2})(\.\d+)?([Zz]|[+-](\d{2}):(\d{2})))");
-  std::match_results<std::string_view::const_iterator> m;
-  if (!std::regex_match(text.begin(), text.end(), m, form)) return false;
-  const auto n = [&](int i) { return std::stoi(m[i].str()); };
-  const bool offset_ok = !m[9].matched || (n(9) < 24 && n(10) < 60);
-  return n(2) >= 1 && n(2) <= 12 && n(3) >= 1 && n(3) <= 31 && n(4) < 24 && n(5) < 60 &&
-         n(6) <= 60 && offset_ok;
+  std::size_t at = 0;
+  const auto number = [&](std::size_t width, int max) -> bool {
+    if (at + width > text.size()) return false;
+    int value = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+      const char c = text[at + i];
+      if (c < '0' || c > '9') return false;
+      value = value * 10 + (c - '0');
+    }
+    at += width;
+    return value <= max;
+  };
+  const auto one_of = [&](std::string_view choices) {
+    if (at >= text.size() || choices.find(text[at]) == std::string_view::npos) return false;
+    ++at;
+    return true;
+  };
+  if (!number(4, 9999) || !one_of("-")) return false;
+  if (!number(2, 12) || text.substr(at - 2, 2) == "00") return false;
+  if (!one_of("-") || !number(2, 31) || text.substr(at - 2, 2) == "00") return false;
+  if (!one_of("Tt ") || !number(2, 23) || !one_of(":") || !number(2, 59) || !one_of(":") ||
+      !number(2, 60))
+    return false;
+  if (one_of(".")) {
+    const std::size_t digits_from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    if (at == digits_from) return false;
+  }
+  if (one_of("Zz")) return at == text.size();
+  if (!one_of("+-") || !number(2, 23) || !one_of(":") || !number(2, 59)) return false;
+  return at == text.size();
 }
 
 Result<std::optional<Offer>> read_manifest(std::string_view text, const std::string& platform,

@@ -201,7 +201,7 @@ export function SlideView(props: SlideViewProps) {
         <div
           key={index}
           className={`slide-layer slide-${layer.kind}`}
-          style={boxStyle(boxOf(layer), offset, z)}
+          style={{ ...boxStyle(boxOf(layer), offset, z), opacity: layer.kind === 'image' ? layer.opacity : undefined }}
           onPointerDown={(event) => pressElement(layer, event)}
         >
           {layer.kind === 'image' ? <Picture layer={layer} /> : <Table layer={layer} widthPt={widthPt} />}

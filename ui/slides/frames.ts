@@ -47,16 +47,28 @@ function cropOf(blipFill: string): Crop | undefined {
 }
 
 export function readPicture(element: string, box: Box, owner: string, media: MediaOpener): Layer | undefined {
-  const embed = /\sr:embed="([^"]*)"/.exec(element)?.[1];
+  // An SVG picture is drawn as SVG; the bitmap beside it is for readers that cannot.
+  const svg = /<asvg:svgBlip\b[^>]*\sr:embed="([^"]*)"/.exec(element)?.[1];
+  const embed = svg ?? /\sr:embed="([^"]*)"/.exec(element)?.[1];
   const url = embed ? media.open(owner, embed) : undefined;
   if (!url) return undefined;
   const blipFill = findElement(element, 'p:blipFill')?.text ?? element;
+  const amt = Number(/<a:alphaModFix\b[^>]*\samt="(\d+)"/.exec(blipFill)?.[1] ?? 100000) / 100000;
+  const opacity = Number.isFinite(amt) && amt < 1 ? Math.max(0, amt) : undefined;
   const hasCrop = /<a:srcRect(?=[\s/>])/.test(blipFill);
   const stretched = /<a:stretch(?=[\s/>])/.test(blipFill);
   const fit = hasCrop && !stretched ? 'contain' : 'fill';
   // A cropped, stretched picture shows only its kept part.
   const crop = fit === 'fill' ? cropOf(blipFill) : undefined;
-  return { kind: 'image', url, elementId: elementId(element), fit, ...box, ...(crop && { crop }) };
+  return {
+    kind: 'image',
+    url,
+    elementId: elementId(element),
+    fit,
+    ...box,
+    ...(crop && { crop }),
+    ...(opacity !== undefined && { opacity }),
+  };
 }
 
 /** The part a relationship id of `owner` leads to. */

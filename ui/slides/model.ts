@@ -39,6 +39,8 @@ export interface ImageLayer extends Box {
   readonly elementId: number;
   readonly fit: 'fill' | 'contain';
   readonly crop?: Crop;
+  /** Below 1: the picture is drawn see-through. */
+  readonly opacity?: number;
 }
 
 export interface TableCell {

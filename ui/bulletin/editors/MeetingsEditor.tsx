@@ -63,7 +63,7 @@ export function MeetingsEditor({
     editing.rosterFromSchedule?.includes(field) ? (
       <div key={field} className="roster-field">
         {node}
-        <p className="field-hint" data-testid={`${field}-from-schedule`}>
+        <p className="editor-hint roster-field__source" data-testid={`${field}-from-schedule`}>
           {t('bulletin.rosterFromSchedule')}
         </p>
       </div>

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { TableLayer } from './model';
 import { readSlideModel } from './reader';
-import { pkgOf, sld, SLIDE, theme } from './testing';
+import { setImageHandles } from '../presentation';
+import { pkgOf, PNG_1PX, sld, SLIDE, theme } from './testing';
 
 const themeXml = theme(
   '<a:dk1><a:srgbClr val="111111"/></a:dk1><a:lt1><a:srgbClr val="FFFFFF"/></a:lt1><a:accent1><a:srgbClr val="4472C4"/></a:accent1>',
@@ -47,5 +48,37 @@ describe('tables', () => {
       ['Both', 2, undefined],
       ['', undefined, true],
     ]);
+  });
+});
+
+describe('pictures', () => {
+  it('draws an SVG picture as SVG, see-through by its alpha', () => {
+    const pic =
+      '<p:pic><p:nvPicPr><p:cNvPr id="5" name="p"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr><p:blipFill><a:blip r:embed="rId2"><a:alphaModFix amt="60000"/>' +
+      '<a:extLst><a:ext uri="{96DAC541-7B7A-43D3-8B79-37D633B846F1}"><asvg:svgBlip xmlns:asvg="http://schemas.microsoft.com/office/drawing/2016/SVG/main" r:embed="rId3"/></a:ext></a:extLst>' +
+      '</a:blip><a:stretch/></p:blipFill><p:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="914400" cy="914400"/></a:xfrm></p:spPr></p:pic>';
+    const types: string[] = [];
+    const previous = setImageHandles({
+      create: (_b, type) => (types.push(type), `blob:${types.length}`),
+      revoke: () => undefined,
+    });
+    const slide = sld(pic);
+    const layers = readSlideModel(
+      pkgOf({
+        slide,
+        slideRels: [
+          ['rId2', 'image', '../media/image1.png'],
+          ['rId3', 'image', '../media/image2.svg'],
+        ],
+        media: {
+          'image1.png': PNG_1PX,
+          'image2.svg': new TextEncoder().encode('<svg xmlns="http://www.w3.org/2000/svg"/>'),
+        },
+      }),
+      SLIDE,
+    ).layers;
+    setImageHandles(previous);
+    expect(types).toEqual(['image/svg+xml']);
+    expect(layers).toEqual([expect.objectContaining({ kind: 'image', opacity: 0.6 })]);
   });
 });
