@@ -568,3 +568,22 @@ function descendants(pid) {
 }
 
 export { sleep };
+
+// The interface holds automatic updates back from Saturday 18:00 to Sunday 14:00 local time.
+// Scenarios about updates set the host's clock zone so that its local time lies outside that
+// hold for the next `hours` (the nearest whole-hour zone), so they test the same thing on any
+// day. Returns the environment for startHost: "Etc/GMT-5" is five hours east of UTC.
+export function weekdayZone(now = new Date(), hours = 3) {
+  const held = (t) => {
+    const minute = (t.getUTCDay() * 24 + t.getUTCHours()) * 60 + t.getUTCMinutes();
+    return minute >= (6 * 24 + 18) * 60 || minute < 14 * 60;
+  };
+  for (let step = 0; step <= 26; step++) {
+    const east = step % 2 ? (step + 1) / 2 : -step / 2;
+    if (east > 14 || east < -12) continue;
+    const local = (later) => new Date(now.getTime() + (east + later) * 3_600_000);
+    if ([0, hours / 2, hours].every((later) => !held(local(later))))
+      return { TZ: `Etc/GMT${east > 0 ? "-" : "+"}${Math.abs(east)}` };
+  }
+  throw new Error(`no zone lies outside the update hold at ${now.toISOString()}`);
+}

@@ -31,6 +31,7 @@ import {
   sleep,
   startDisplay,
   startHost,
+  weekdayZone,
   startReportServer,
   startService,
   serverBinary,
@@ -298,6 +299,8 @@ async function installed(t, folder, options) {
       PELORIN_TEST_UPDATE_CA: join(work, "ca.pem"),
       // Screen grabs on the virtual display miss what the accelerated compositor draws.
       WEBKIT_DISABLE_COMPOSITING_MODE: "1",
+      // Local time outside the Sunday hold, whatever day the suite runs.
+      ...weekdayZone(),
     },
   });
   t.after(async () => {
@@ -445,6 +448,7 @@ test("the settings screen inside the host shows the version and offers the previ
       PELORIN_TEST_UPDATE_ENDPOINTS: `${site.base}/good/latest.json`,
       PELORIN_TEST_UPDATE_CA: join(work, "ca.pem"),
       WEBKIT_DISABLE_COMPOSITING_MODE: "1",
+      ...weekdayZone(),
     },
   });
   t.after(async () => {

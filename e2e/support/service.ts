@@ -1,6 +1,6 @@
 // Starts what a test talks to: the real service (serving the built interface too) on a free
-// loopback port with a fresh data folder, or, while the service is not built, a static server
-// of the built interface. Every instance is stopped and its folder removed when the test ends.
+// loopback port with a fresh data folder (or, with PELORIN_E2E_STATIC=1, a static server of the
+// built interface). Every instance is stopped and its folder removed when the test ends.
 import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -62,6 +62,10 @@ export async function startService(options: ServiceOptions = {}): Promise<Servic
   const mailDir = join(dataDir, 'mail');
   const baseURL = `http://127.0.0.1:${port}`;
   const real = existsSync(serverBinary);
+  // Without the service most scenarios could only skip, and a run of skips reads like a pass:
+  // the static interface alone is served only when asked for.
+  if (!real && process.env.PELORIN_E2E_STATIC !== '1')
+    throw new Error(`the service is not built (${serverBinary}): run make build, or set PELORIN_E2E_STATIC=1 for the static interface alone`);
   let output = '';
   let child: ChildProcess;
   const extra = typeof options.args === 'function' ? options.args(baseURL) : (options.args ?? []);

@@ -10,14 +10,6 @@ import { adminWithBulletins, sunday } from "./workspace/driver";
 
 test.beforeEach(() => test.setTimeout(240_000));
 
-/** The preview needs the service's template deck; a service without it answers 404. */
-async function servesTemplate(baseURL: string): Promise<boolean> {
-  const answer = await fetch(`${baseURL}/v1/bulletins/template/slides`).catch(
-    () => null,
-  );
-  return !!answer && answer.status !== 404;
-}
-
 const preview = (page: Page) => page.locator(".deck-preview");
 const counter = (page: Page) => page.getByTestId("preview-counter");
 const editorSection = (page: Page) => page.getByTestId("section-editor");
@@ -40,10 +32,6 @@ test("the preview follows the section list and steps across sections", async ({
   freshService,
 }) => {
   test.skip(!freshService.real, "needs the real service");
-  test.skip(
-    !(await servesTemplate(freshService.baseURL)),
-    "the service serves no template deck",
-  );
   const { client, bulletins, page } = await adminWithBulletins(
     browser,
     freshService,
@@ -174,10 +162,6 @@ test("repeated rebuilds and custom dialogs give their pictures back", async ({
   freshService,
 }) => {
   test.skip(!freshService.real, "needs the real service");
-  test.skip(
-    !(await servesTemplate(freshService.baseURL)),
-    "the service serves no template deck",
-  );
   const { page } = await adminWithBulletins(
     browser,
     freshService,
@@ -216,10 +200,6 @@ test("downloads: the full deck opens in an office suite, the family part can fai
   freshService,
 }) => {
   test.skip(!freshService.real, "needs the real service");
-  test.skip(
-    !(await servesTemplate(freshService.baseURL)),
-    "the service serves no template deck",
-  );
   const { client, bulletins, page } = await adminWithBulletins(
     browser,
     freshService,
@@ -303,10 +283,6 @@ test("the preview in Traditional Chinese, wide and compact", async ({
   freshService,
 }) => {
   test.skip(!freshService.real, "needs the real service");
-  test.skip(
-    !(await servesTemplate(freshService.baseURL)),
-    "the service serves no template deck",
-  );
   const { page } = await adminWithBulletins(browser, freshService);
   await openPreview(page);
   await page.getByRole("combobox", { name: "Language" }).selectOption("zh-TW");

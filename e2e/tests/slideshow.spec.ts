@@ -11,10 +11,21 @@ test.beforeEach(() => test.setTimeout(240_000));
 const stage = (page: Page) => page.getByTestId("projector-stage");
 const mainSlide = (page: Page) => page.locator(".deck-preview__slide");
 
-/** The church's template deck is the service's; a service built without it cannot compose. */
-async function templateServed(baseURL: string): Promise<boolean> {
-  const answer = await fetch(`${baseURL}/v1/bulletins/template/slides`);
-  return answer.status !== 404;
+/** Escape ends the show; a first one may only leave the browser's full screen. The page may
+ * close at any moment in between, so a second key is pressed only if it is still open then, and
+ * a key that meets the page closing is not a failure. */
+async function endShow(projector: Page): Promise<void> {
+  const closed = projector.waitForEvent("close");
+  await projector.keyboard.press("Escape");
+  const ended = await Promise.race([
+    closed.then(() => true),
+    new Promise<boolean>((done) => setTimeout(() => done(false), 300)),
+  ]);
+  if (!ended)
+    await projector.keyboard.press("Escape").catch((error: unknown) => {
+      if (!projector.isClosed()) throw error;
+    });
+  await closed;
 }
 
 async function openWorkspace(page: Page): Promise<void> {
@@ -55,10 +66,7 @@ test("Present opens the projector; keys, clicks and the wheel skip a hidden sect
   browser,
   freshService,
 }) => {
-  test.skip(
-    !freshService.real || !(await templateServed(freshService.baseURL)),
-    "needs the real service with its template",
-  );
+  test.skip(!freshService.real, "needs the real service");
   const { client, bulletins, page } = await adminWithBulletins(
     browser,
     freshService,
@@ -133,13 +141,7 @@ test("Present opens the projector; keys, clicks and the wheel skip a hidden sect
   );
 
   // Escape ends the show (a first one may only leave the browser's full screen).
-  const closed = projector.waitForEvent("close");
-  await projector.keyboard.press("Escape");
-  if (!projector.isClosed()) {
-    await projector.waitForTimeout(300);
-    if (!projector.isClosed()) await projector.keyboard.press("Escape");
-  }
-  await closed;
+  await endShow(projector);
   expect(await leftovers(page)).toEqual({ records: [], decks: 0 });
 
   // The workspace no longer listens: a position sent on the ended show's channel does not move it.
@@ -190,10 +192,7 @@ test("a blocked pop-up shows its text and leaves no record or deck", async ({
   browser,
   freshService,
 }) => {
-  test.skip(
-    !freshService.real || !(await templateServed(freshService.baseURL)),
-    "needs the real service with its template",
-  );
+  test.skip(!freshService.real, "needs the real service");
   const { page } = await adminWithBulletins(
     browser,
     freshService,
@@ -261,10 +260,7 @@ test("Project to: the other screen is offered first, a choice is remembered, and
   browser,
   freshService,
 }) => {
-  test.skip(
-    !freshService.real || !(await templateServed(freshService.baseURL)),
-    "needs the real service with its template",
-  );
+  test.skip(!freshService.real, "needs the real service");
   const { page } = await adminWithBulletins(
     browser,
     freshService,
@@ -316,18 +312,14 @@ test("Project to: the other screen is offered first, a choice is remembered, and
       () => (window as unknown as { openedWith: string[] }).openedWith,
     ),
   ).toEqual(["popup=yes,width=1920,height=1080,left=1400,top=0"]);
-  await projector.keyboard.press("Escape");
-  if (!projector.isClosed()) await projector.keyboard.press("Escape");
+  await endShow(projector);
 });
 
 test("the presenter view steers the projector, shows the next slide until the last, and ends the show for every window", async ({
   browser,
   freshService,
 }) => {
-  test.skip(
-    !freshService.real || !(await templateServed(freshService.baseURL)),
-    "needs the real service with its template",
-  );
+  test.skip(!freshService.real, "needs the real service");
   const { page } = await adminWithBulletins(browser, freshService);
   await openWorkspace(page);
   const popup = page.waitForEvent("popup");

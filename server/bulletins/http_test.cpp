@@ -454,10 +454,11 @@ TEST(BulletinsCrash, KillDuringAStreamOfPatchesLosesNoAcknowledgedWrite) {
       }
     });
   }
-  while (acknowledged < 30) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const bool writing = eventually([&] { return acknowledged >= 30; });
   server.kill_hard();
   stop = true;
   for (auto& t : writers) t.join();
+  ASSERT_TRUE(writing) << "the writes stopped before the crash";
   const int last = acknowledged;
 
   server.start();

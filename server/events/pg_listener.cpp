@@ -56,6 +56,7 @@ void PgListener::run() {
   bool reported_down = false;
   while (!stop_) {
     Connection conn = listen(conninfo_, channel_);
+    ++attempts_;
     if (!conn) {
       if (!reported_down) {
         std::cerr << "events: cannot listen for other instances' changes; retrying\n";

@@ -22,6 +22,8 @@ class PgListener {
   PgListener& operator=(const PgListener&) = delete;
 
   void stop();
+  // How many times it has tried to connect and listen so far.
+  int attempts() const { return attempts_; }
 
  private:
   void run();
@@ -31,6 +33,7 @@ class PgListener {
   OnNotify on_notify_;
   OnState on_state_;
   std::atomic<bool> stop_{false};
+  std::atomic<int> attempts_{0};
   std::thread thread_;
 };
 

@@ -18,8 +18,11 @@ TEST(PgListener, ReportsDownOnceWhenTheDatabaseCannotBeReached) {
     PgListener listener(
         "postgresql:///none?host=/nonexistent-pelorin&port=1", "c", [](std::string_view) {},
         [&](bool up) { (up ? ups : downs)++; });
-    for (int i = 0; i < 400 && downs == 0; ++i)
+    // Three attempts (retries after 250 and 500 ms) show whether a retry reports again.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (listener.attempts() < 3 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(listener.attempts(), 3);
     listener.stop();  // must return while the listener waits to retry
   }
   EXPECT_EQ(downs, 1);  // reported once, not on every retry

@@ -120,6 +120,14 @@ std::vector<std::string> Library::module_names() const {
   return names;
 }
 
+std::string Library::description(const std::string& name) const {
+  std::lock_guard lock(mu_);
+  const auto* mod = module(name);
+  if (mod == nullptr) return "";
+  const char* text = mod->getDescription();
+  return text == nullptr || *text == '\0' ? mod->getName() : text;
+}
+
 std::vector<Verse> Library::read(const std::string& name, const Passage& p) {
   std::lock_guard lock(mu_);
   std::vector<Verse> out;

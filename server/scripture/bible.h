@@ -38,6 +38,8 @@ class Library {
   // case): its name, or "" when there is none.
   std::string find_module(const std::string& name) const;
   std::vector<std::string> module_names() const;
+  // The module's own description ("World English Bible"), or "" when it is not installed.
+  std::string description(const std::string& name) const;
 
   // The passage's verses that the module has, in order; empty when the module
   // is missing or has none of them.

@@ -126,6 +126,18 @@ TEST_F(ScriptureBodies, ABookTheChineseModuleLacksHasEnglishOnly) {
   EXPECT_EQ(j["englishPages"][0].size(), 2U);
 }
 
+TEST_F(ScriptureBodies, SourcesNameTheModuleOfEachLanguage) {
+  const auto r = server_->get("/v1/bulletins/scripture-sources", *staff_);
+  ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(r.json()["chinese"],
+            Json({{"module", "ZhTest"},
+                  {"description",
+                   "Test passages (Chinese Union Version, 1919, Traditional characters)"}}));
+  EXPECT_EQ(r.json()["english"]["description"], "World English Bible with Deuterocanon");
+  EXPECT_EQ(server_->get("/v1/bulletins/scripture-sources", server_->token_for("member")).status,
+            403);
+}
+
 TEST_F(ScriptureBodies, NonsenseIsRefusedWithAReason) {
   struct Case {
     const char* book;
@@ -176,8 +188,15 @@ TEST(ScriptureVersions, KingJamesIsSelectableAndNoTextIsNotFound) {
                 "16 For God so loved the world, that he gave his only begotten Son", 0),
             0U);
 
+  // No Chinese module set, an English one that is not installed: neither has a source.
+  EXPECT_EQ(
+      kjv.get("/v1/bulletins/scripture-sources", kjv.token_for("worship_team")).json(),
+      Json({{"chinese", nullptr},
+            {"english", {{"module", "engKJV2006eb"}, {"description", "King James Version"}}}}));
   TestServer none({"--scripture-en-module", "not installed"});
   none.start();
+  EXPECT_EQ(none.get("/v1/bulletins/scripture-sources", none.token_for("worship_team")).json(),
+            Json({{"chinese", nullptr}, {"english", nullptr}}));
   const auto missing =
       none.get(bodies_path("约翰福音 John", "3:16"), none.token_for("worship_team"));
   EXPECT_EQ(missing.status, 404);

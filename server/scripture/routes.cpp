@@ -17,6 +17,8 @@ void add_routes(http::RouteTable& routes, ScriptureService& service) {
                      {"reason", std::string(refusal_reason(book, reference))}},
                     400);
               }});
+  routes.add({http::Method::get, "/v1/bulletins/scripture-sources", Permission::view_bulletin,
+              [&service](http::Request&) { return http::Response::json(service.sources()); }});
 }
 
 }  // namespace pelorin::server::scripture

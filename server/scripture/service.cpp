@@ -50,4 +50,14 @@ Result<Json> ScriptureService::bodies(std::string_view book, std::string_view re
   return answer;
 }
 
+Json ScriptureService::sources() const {
+  const auto source = [this](const std::string& configured) -> Json {
+    if (configured.empty()) return nullptr;
+    const std::string name = library_.find_module(configured);
+    if (name.empty()) return nullptr;
+    return {{"module", name}, {"description", library_.description(name)}};
+  };
+  return {{"chinese", source(chinese_)}, {"english", source(english_)}};
+}
+
 }  // namespace pelorin::server::scripture

@@ -25,6 +25,11 @@ class ScriptureService {
   // refusal_reason), not_found when neither module has any of it.
   Result<Json> bodies(std::string_view book, std::string_view reference);
 
+  // Where the pages of each language come from, so the interface can say so before a deck
+  // is made: {chinese: {module, description} or null, english: the same}. Null for a
+  // language whose module is not set or not installed.
+  Json sources() const;
+
  private:
   Library& library_;
   std::string english_;

@@ -32,6 +32,38 @@ Request with_bearer(const std::string& token) {
   return r;
 }
 
+const char* permission_name(Permission p) {
+  switch (p) {
+    case Permission::anyone:
+      return "anyone";
+    case Permission::signed_in:
+      return "signed_in";
+    case Permission::edit:
+      return "edit";
+    case Permission::manage_bulletin:
+      return "manage_bulletin";
+    case Permission::view_bulletin:
+      return "view_bulletin";
+    case Permission::worship_songs:
+      return "worship_songs";
+    case Permission::playlists:
+      return "playlists";
+    case Permission::upload:
+      return "upload";
+    case Permission::download:
+      return "download";
+    case Permission::search:
+      return "search";
+    case Permission::merge:
+      return "merge";
+    case Permission::youtube_export:
+      return "youtube_export";
+    case Permission::play_video:
+      return "play_video";
+  }
+  return "?";
+}
+
 }  // namespace
 
 TEST(AccessChain, RefusesBeforeTheHandlerRuns) {
@@ -130,10 +162,86 @@ TEST(AccessChain, EveryRouteOfTheServiceDeclaresTheCataloguePermission) {
         {"POST /v1/uploads/{uploadId}/complete", Permission::upload},
         {"GET /v1/blobs/{blobId}/content", Permission::download},
         {"GET /v1/blobs/{blobId}/preview.pptx", Permission::download},
+        {"DELETE /v1/bulletins/section-invite/{token}/attachments/{blobId}", Permission::anyone},
+        {"DELETE /v1/bulletins/theme-options/{key}", Permission::manage_bulletin},
+        {"DELETE /v1/bulletins/{id}", Permission::edit},
+        {"DELETE /v1/bulletins/{id}/sections/{sectionId}/attachments/{blobId}",
+         Permission::manage_bulletin},
+        {"DELETE /v1/bulletins/{id}/worship-playlist/items/{itemId}", Permission::worship_songs},
+        {"DELETE /v1/playlists/invite/{token}/items/{itemId}", Permission::anyone},
+        {"GET /v1/bulletins", Permission::view_bulletin},
+        {"GET /v1/bulletins/drive-sync/browse", Permission::manage_bulletin},
+        {"GET /v1/bulletins/drive-sync/status", Permission::manage_bulletin},
+        {"GET /v1/bulletins/holiday-templates", Permission::view_bulletin},
+        {"GET /v1/bulletins/scripture-bodies", Permission::view_bulletin},
+        {"GET /v1/bulletins/scripture-preference", Permission::manage_bulletin},
+        {"GET /v1/bulletins/scripture-sources", Permission::view_bulletin},
+        {"GET /v1/bulletins/section-invite/{token}", Permission::anyone},
+        {"GET /v1/bulletins/section-invite/{token}/attachments/{blobId}", Permission::anyone},
+        {"GET /v1/bulletins/section-invite/{token}/pptx", Permission::anyone},
+        {"GET /v1/bulletins/service-rotation/schedule", Permission::view_bulletin},
+        {"GET /v1/bulletins/template/birthday/{month}", Permission::view_bulletin},
+        {"GET /v1/bulletins/template/file", Permission::view_bulletin},
+        {"GET /v1/bulletins/template/slides", Permission::view_bulletin},
+        {"GET /v1/bulletins/template/theme/{key}", Permission::view_bulletin},
+        {"GET /v1/bulletins/worship-team-members", Permission::manage_bulletin},
+        {"GET /v1/bulletins/{id}", Permission::view_bulletin},
+        {"GET /v1/bulletins/{id}/events", Permission::view_bulletin},
+        {"GET /v1/bulletins/{id}/version", Permission::view_bulletin},
+        {"GET /v1/bulletins/{id}/worship-playlist", Permission::playlists},
+        {"GET /v1/jobs/{jobId}", Permission::merge},
+        {"GET /v1/playlists/invite/{token}", Permission::anyone},
+        {"GET /v1/playlists/invite/{token}/youtube/search", Permission::anyone},
+        {"GET /v1/youtube/oauth/callback", Permission::anyone},
+        {"GET /v1/youtube/oauth/start", Permission::youtube_export},
+        {"GET /v1/youtube/oauth/status", Permission::youtube_export},
+        {"GET /v1/youtube/player", Permission::anyone},
+        {"GET /v1/youtube/playlists", Permission::youtube_export},
+        {"GET /v1/youtube/search", Permission::search},
+        {"GET /v1/youtube/thumbnails/{videoId}", Permission::anyone},
+        {"GET /v1/youtube/trending", Permission::search},
+        {"GET /v1/youtube/videos/{videoId}/audio", Permission::play_video},
+        {"GET /v1/youtube/videos/{videoId}/captions", Permission::play_video},
+        {"GET /v1/youtube/videos/{videoId}/duration", Permission::anyone},
+        {"PATCH /v1/bulletins/theme-options/{key}", Permission::manage_bulletin},
+        {"PATCH /v1/bulletins/{id}", Permission::manage_bulletin},
+        {"PATCH /v1/bulletins/{id}/worship-playlist/items/{itemId}", Permission::worship_songs},
+        {"PATCH /v1/playlists/invite/{token}/items/{itemId}", Permission::anyone},
+        {"POST /v1/bulletins", Permission::manage_bulletin},
+        {"POST /v1/bulletins/drive-sync/sync", Permission::manage_bulletin},
+        {"POST /v1/bulletins/section-invite/{token}/pptx", Permission::anyone},
+        {"POST /v1/bulletins/section-invite/{token}/verse", Permission::anyone},
+        {"POST /v1/bulletins/theme-options", Permission::manage_bulletin},
+        {"POST /v1/bulletins/{id}/sections/{sectionId}/attachments", Permission::manage_bulletin},
+        {"POST /v1/bulletins/{id}/sections/{sectionId}/invite", Permission::manage_bulletin},
+        {"POST /v1/bulletins/{id}/worship-playlist/import-youtube", Permission::worship_songs},
+        {"POST /v1/bulletins/{id}/worship-playlist/invite", Permission::manage_bulletin},
+        {"POST /v1/bulletins/{id}/worship-playlist/items", Permission::worship_songs},
+        {"POST /v1/bulletins/{id}/worship-playlist/open", Permission::worship_songs},
+        {"POST /v1/jobs", Permission::merge},
+        {"POST /v1/playlists/invite/{token}/items", Permission::anyone},
+        {"POST /v1/youtube/searches", Permission::search},
+        {"POST /v1/youtube/videos/{videoId}/audio/extract", Permission::play_video},
+        {"POST /v1/youtube/videos/{videoId}/audio/stream-url", Permission::play_video},
+        {"PUT /v1/bulletins/drive-sync/rotation-file", Permission::manage_bulletin},
+        {"PUT /v1/bulletins/holiday-templates/{key}", Permission::manage_bulletin},
+        {"PUT /v1/bulletins/{id}/announcements", Permission::manage_bulletin},
+        {"PUT /v1/bulletins/{id}/worship-playlist/items/order", Permission::worship_songs},
+        {"PUT /v1/jobs/{jobId}/output", Permission::merge},
+        {"PUT /v1/playlists/invite/{token}/items/order", Permission::anyone},
     };
+    // Every route is listed: a new one fails here until its permission has been looked at.
+    for (const auto& [route, permission] : declared) {
+      const auto row = expected.find(route);
+      if (row == expected.end()) {
+        ADD_FAILURE() << "not in the table: {\"" << route
+                      << "\", Permission::" << permission_name(permission) << "},";
+      } else {
+        EXPECT_EQ(permission_name(permission), permission_name(row->second)) << route;
+      }
+    }
     for (const auto& [route, permission] : expected) {
-      ASSERT_TRUE(declared.count(route)) << route;
-      EXPECT_EQ(declared[route], permission) << route;
+      EXPECT_TRUE(declared.count(route)) << "no longer a route: " << route;
     }
   }
   std::filesystem::remove_all(dir);

@@ -38,10 +38,11 @@ TEST(Faults, KillDuringAStreamOfPatchesLosesNoAcknowledgedWrite) {
       acknowledged = i;
     }
   });
-  while (acknowledged < 20) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const bool writing = eventually([&] { return acknowledged >= 20; });
   server.kill_hard();
   stop = true;
   writer.join();
+  ASSERT_TRUE(writing) << "the writes stopped before the crash";
   const int last = acknowledged;
 
   server.start();
@@ -253,7 +254,11 @@ TEST(Faults, PostgresqlRestartIsRecoveredWithinSeconds) {
       if (r.status == 200) ++served;
     }
   });
-  while (served < 10) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!eventually([&] { return served >= 10; })) {
+    stop = true;
+    stream.join();
+    FAIL() << "requests were not served before the database stopped";
+  }
 
   ASSERT_TRUE(postgresql_cluster("stop"));
   const auto down = server.get("/v1/health");

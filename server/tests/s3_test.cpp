@@ -146,6 +146,18 @@ std::string hmac(const std::string& key, const std::string& text) {
   return std::string(reinterpret_cast<char*>(mac), sizeof mac);
 }
 
+// The signature of a canonical request under `scope` ("20130524/us-east-1/s3/aws4_request").
+std::string v4_signature(const std::string& secret, const std::string& canonical_request,
+                         const std::string& date, const std::string& scope) {
+  const std::string to_sign =
+      "AWS4-HMAC-SHA256\n" + date + "\n" + scope + "\n" + sha256_hex(canonical_request);
+  std::string key = "AWS4" + secret;
+  std::istringstream parts(scope);
+  for (std::string p; std::getline(parts, p, '/');) key = hmac(key, p);
+  const std::string mac = hmac(key, to_sign);
+  return hex(reinterpret_cast<const unsigned char*>(mac.data()), mac.size());
+}
+
 std::string url_decode(const std::string& s) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -261,13 +273,7 @@ class SigningCheck {
     const std::string request = method + "\n" + path + "\n" + canonical_query + "\n" +
                                 canonical_headers + "\n" + signed_names + "\n" + payload;
     const std::string scope = credential.substr(credential.find('/') + 1);
-    const std::string to_sign =
-        "AWS4-HMAC-SHA256\n" + headers["x-amz-date"] + "\n" + scope + "\n" + sha256_hex(request);
-    std::string key = "AWS4" + secret_;
-    std::istringstream parts(scope);
-    for (std::string p; std::getline(parts, p, '/');) key = hmac(key, p);
-    const std::string mac = hmac(key, to_sign);
-    if (hex(reinterpret_cast<const unsigned char*>(mac.data()), mac.size()) != field("Signature"))
+    if (v4_signature(secret_, request, headers["x-amz-date"], scope) != field("Signature"))
       refused.push_back(method + " " + target + " signed as:\n" + request);
 
     std::string reply;
@@ -298,6 +304,23 @@ class SigningCheck {
 };
 
 }  // namespace
+
+// The checker below is our own reading of the signing rules; the object store's published
+// example (a ranged GET of test.txt) must come out as the store computes it, or the checker
+// would pass requests a real store refuses.
+TEST(S3Store, TheSignatureCheckerAgreesWithThePublishedExample) {
+  const std::string empty = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+  const std::string request =
+      "GET\n/test.txt\n\nhost:examplebucket.s3.amazonaws.com\n"
+      "range:bytes=0-9\nx-amz-content-sha256:" +
+      empty +
+      "\nx-amz-date:20130524T000000Z\n\n"
+      "host;range;x-amz-content-sha256;x-amz-date\n" +
+      empty;
+  EXPECT_EQ(v4_signature("wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY", request, "20130524T000000Z",
+                         "20130524/us-east-1/s3/aws4_request"),
+            "f0e8bdb87c964420e857bd35b5d6ed310bd44f0170aba48dd91039c6036bdb41");
+}
 
 // Every kind of request the store makes carries a signature the object store
 // accepts: query parameters sorted and encoded (upload ids and continuation

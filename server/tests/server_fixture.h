@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -118,6 +119,10 @@ class EventStream {
 bool postgresql_cluster(const std::string& action);
 
 std::filesystem::path make_temp_dir(const std::string& prefix);
+// Polls `done` until it holds (true) or `limit` passed (false): a wait that a broken server
+// cannot stretch to the test runner's own time limit.
+bool eventually(const std::function<bool()>& done,
+                std::chrono::milliseconds limit = std::chrono::seconds(30));
 int free_port();
 // Whether something listens on the loopback `port` (a helper daemon started).
 bool accepts_connections(int port);

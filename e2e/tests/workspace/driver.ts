@@ -13,15 +13,20 @@ export function sunday(weeksAhead = 0, now = new Date()): string {
   return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
 }
 
-/** A call to the service's requests as the given account: the answer's JSON, failing on an error. */
-export async function signedInCall(service: Service, email: string) {
+/** An access token of the given account, signed in through the service's request. */
+export async function accessToken(service: Service, email: string): Promise<string> {
   const login = await fetch(`${service.baseURL}/v1/auth/login`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
     body: JSON.stringify({ email, password: PASSWORD }),
   });
   expect(login.ok, await login.clone().text()).toBe(true);
-  const { token } = (await login.json()) as { token: string };
+  return ((await login.json()) as { token: string }).token;
+}
+
+/** A call to the service's requests as the given account: the answer's JSON, failing on an error. */
+export async function signedInCall(service: Service, email: string) {
+  const token = await accessToken(service, email);
   return async (method: string, path: string, body?: unknown) => {
     const answer = await fetch(`${service.baseURL}${path}`, {
       method,

@@ -1,9 +1,11 @@
 // The scripture step: book, chapter and verse range chosen from lists built from the book's
 // real chapter and verse counts, so only existing passages can be picked.
+import { useEffect, useState } from 'react';
 import { useTranslate } from '../../i18n';
 import type { BulletinEditing } from './context';
 import { SelectField } from './controls';
 import { chooseChapter, chooseEndVerse, chooseStartVerse, pickerModel } from './scriptureReference';
+import { fetchScriptureSources, sourceLines, type ScriptureSources } from './scriptureSources';
 
 export function ScripturePicker({ editing }: { readonly editing: BulletinEditing }) {
   const t = useTranslate();
@@ -59,6 +61,30 @@ export function ScripturePicker({ editing }: { readonly editing: BulletinEditing
           onChange={(value) => editing.setField('scriptureReference', chooseEndVerse(book, reference, Number(value)))}
         />
       </div>
+      <SourceNote />
+    </div>
+  );
+}
+
+/** Which Bible each reading slide's text comes from, or that a language has none. */
+function SourceNote() {
+  const t = useTranslate();
+  const [sources, setSources] = useState<ScriptureSources | null>(null);
+  useEffect(() => {
+    let current = true;
+    void fetchScriptureSources().then((answer) => current && setSources(answer));
+    return () => {
+      current = false;
+    };
+  }, []);
+  if (!sources) return null;
+  return (
+    <div className="scripture-sources" data-testid="scripture-sources">
+      {sourceLines(sources).map((line) => (
+        <p key={line.key} className={line.warning ? 'editor-hint editor-hint--warning' : 'editor-hint'}>
+          {t(line.key, { name: line.name ?? '' })}
+        </p>
+      ))}
     </div>
   );
 }

@@ -164,19 +164,10 @@ export const TEXT_DEFAULTS = {
   scriptureBook: '箴言 Proverbs',
   scriptureReference: '15:1-11',
   birthdayNames: '{}',
-  lastWeekOfferingDate: '06/07/2026',
-  offeringTitheAmount: '3260.00',
-  offeringOtherAmount: '3000.00',
   baptismText: '7月5日主日',
-  staffMeetingYear: '2026',
-  staffMeetingMonth: '6',
-  staffMeetingDate: '下主日(6/21/2026)',
   staffMeetingStartTime: '12:45 pm',
   staffMeetingEndTime: '2:00 pm',
-  testimonyShareDate: '8/30',
 } as const satisfies Partial<Record<FieldName, string>>;
-
-export const DEFAULT_OFFERING_TOTAL = '6260.00';
 export const DEFAULT_ROSTER_TODAY = '6/14';
 export const DEFAULT_ROSTER_NEXT = '6/21';
 export const DEFAULT_ROTATION_START = '7';

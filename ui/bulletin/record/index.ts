@@ -2,6 +2,7 @@ export * from './catalogue';
 export * from './options';
 export * from './fields';
 export * from './values';
+export * from './weekValues';
 export * from './hidden';
 export * from './family';
 export * from './tree';

@@ -5,7 +5,6 @@ import {
   type AnnouncementItem,
   type BulletinRecord,
   type CustomSection,
-  DEFAULT_OFFERING_TOTAL,
   DEFAULT_ROSTER_NEXT,
   DEFAULT_ROSTER_TODAY,
   DEFAULT_ROTATION_END,
@@ -32,6 +31,7 @@ import {
   weeklyMeetingVariant,
   writeBirthdayNames,
 } from './values';
+import { fillWeekDefaults, quarterOf } from './weekValues';
 
 type Raw = Record<string, unknown>;
 
@@ -260,8 +260,9 @@ function fillRosterDefaults(record: BulletinRecord, stores: RecordStores): void 
     monthDay(record.serviceDate, 7),
     DEFAULT_ROSTER_NEXT,
   );
-  fallback('rotationStartMonth', rosterValue(values, 'rotationStartMonth'), DEFAULT_ROTATION_START);
-  fallback('rotationEndMonth', rosterValue(values, 'rotationEndMonth'), DEFAULT_ROTATION_END);
+  const [from, to] = quarterOf(record.serviceDate)?.map(String) ?? [];
+  fallback('rotationStartMonth', rosterValue(values, 'rotationStartMonth'), from, DEFAULT_ROTATION_START);
+  fallback('rotationEndMonth', rosterValue(values, 'rotationEndMonth'), to, DEFAULT_ROTATION_END);
   fallback('serviceRosterText', rosterValue(values, 'serviceRosterText'));
 
   for (const field of ROSTER_NAME_FIELDS) {
@@ -292,11 +293,11 @@ export function applyRecordDefaults(
   for (const [field, value] of Object.entries(TEXT_DEFAULTS) as [keyof typeof TEXT_DEFAULTS, string][]) {
     if (blank(r[field])) r[field] = value;
   }
+  fillWeekDefaults(r);
   const birthdays = readBirthdayNames(r.birthdayMonth, r.birthdayNames, r.serviceDate, now);
   r.birthdayMonth = String(birthdays.month);
   r.birthdayNames = writeBirthdayNames(birthdays.names);
-  if (blank(r.offeringTotalAmount))
-    r.offeringTotalAmount = offeringTotal(r.offeringTitheAmount, r.offeringOtherAmount) || DEFAULT_OFFERING_TOTAL;
+  if (blank(r.offeringTotalAmount)) r.offeringTotalAmount = offeringTotal(r.offeringTitheAmount, r.offeringOtherAmount);
   r.testimonyShareDate = normaliseTestimonyDate(r.testimonyShareDate);
   fillRosterDefaults(r, stores);
   if (stores.themeTemplates) Object.assign(r, withThemeBlobs(r, stores.themeTemplates));

@@ -4,7 +4,14 @@ import type { OpenPackage } from '../package';
 import { listSlides } from '../slides';
 import { applyIndexedTextReplacementsToSlideXml } from '../slideXml';
 import { fillBirthdaySlide } from './birthday';
-import { fillChineseScripture, fillCoverLine, fillEnglishScripture, fillPreServiceName, fitVerse } from './fillers';
+import {
+  fillChineseScripture,
+  fillCoverLine,
+  fillEnglishScripture,
+  fillPreServiceName,
+  fillScriptureReference,
+  fitVerse,
+} from './fillers';
 import type { SlidePatch } from './patches';
 import { REPAIRED_SLIDES, repairTemplateSlide } from './repairs';
 
@@ -24,6 +31,8 @@ export function applySlidePatch(xml: string, patch: SlidePatch): string {
   }
   if (patch.scriptureSlide6)
     xml = fillEnglishScripture(xml, patch.scriptureSlide6.englishLines, patch.scriptureSlide6.fontPt);
+  if (patch.scriptureReferenceOnly)
+    xml = fillScriptureReference(xml, patch.scriptureReferenceOnly.slide, patch.scriptureReferenceOnly.text);
   return xml;
 }
 

@@ -45,7 +45,13 @@ function scriptureHasPackage(b: BulletinRecord, packages: SectionPackages | unde
 /** The patches without the passage when an uploaded scripture package replaces those slides. */
 function withoutPassage(patches: readonly SlidePatch[]): SlidePatch[] {
   return patches.map((p) => {
-    const { scriptureChineseBody: _zh, scriptureChineseFontPt: _size, scriptureSlide6: _en, ...rest } = p;
+    const {
+      scriptureChineseBody: _zh,
+      scriptureChineseFontPt: _size,
+      scriptureSlide6: _en,
+      scriptureReferenceOnly: _reference,
+      ...rest
+    } = p;
     return rest;
   });
 }

@@ -92,6 +92,23 @@ export function fillEnglishScripture(xml: string, lines: readonly string[], size
   return editShapeById(xml, ELEMENT.englishText, (shape) => replaceTxBody(shape, body));
 }
 
+/**
+ * A reading whose text no installed Bible gives: the reading slide shows the reference alone,
+ * in large type in the middle, so the template's sample passage never stands under another
+ * reading's heading.
+ */
+export function fillScriptureReference(xml: string, slide: 'chinese' | 'english', reference: string): string {
+  const text = reference.trim();
+  if (!text) return xml;
+  const lang = slide === 'chinese' ? 'zh-Hant' : 'en';
+  const body =
+    '<p:txBody><a:bodyPr anchor="ctr" wrap="square" lIns="91425" tIns="91425" rIns="91425" bIns="91425"><a:normAutofit/></a:bodyPr><a:lstStyle/>' +
+    `<a:p><a:pPr indent="0" lvl="0" marL="0" algn="ctr">${NO_SPACING}</a:pPr>` +
+    `<a:r><a:rPr lang="${lang}" sz="6000" b="1">${schemeFill('dk2')}</a:rPr>${textElement(text)}</a:r></a:p></p:txBody>`;
+  const id = slide === 'chinese' ? ELEMENT.chineseText : ELEMENT.englishText;
+  return editShapeById(xml, id, (shape) => replaceTxBody(shape, body));
+}
+
 // --- verse of the week ------------------------------------------------------------------------
 
 const EMU_PER_POINT = 12700;

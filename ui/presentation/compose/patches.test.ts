@@ -59,10 +59,14 @@ describe('patches of a bulletin', () => {
   });
 
   it('builds the staff meeting, rotation and testimony lines', () => {
-    const b = record({ staffMeetingEndTime: '3 pm', testimonyShareDate: '見證 8/30 主日' });
+    const b = record({
+      staffMeetingEndTime: '3 pm',
+      testimonyShareDate: '見證 8/30 主日',
+      staffMeetingDate: '下主日(6/21/2026)',
+    });
     b.staffMeetingStartTime = '';
     expect(runsOf(b, 31)).toEqual({ 0: '2026年6', 3: '下主日(6/21/2026)', 4: '', 5: '', 6: '於', 9: '3 pm ' });
-    expect(runsOf(b, 32)[0]).toBe('本季度(7-9 月)的清潔服事輪值表 ');
+    expect(runsOf(b, 32)[0]).toBe('本季度(4-6 月)的清潔服事輪值表 ');
     expect(runsOf(b, 33)).toEqual({ 0: '下主日8/30見證分享', 1: '8/30' });
   });
 

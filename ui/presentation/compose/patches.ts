@@ -2,12 +2,19 @@
 // plus a few slide-specific fields the fillers handle. Built per section, then merged.
 import {
   birthdayNamesForMonth,
+  monthDay,
+  quarterOf,
+  slashDate,
   normaliseTestimonyDate,
   offeringTotal,
+  parseServiceDate,
   readBirthdayNames,
   type BulletinRecord,
 } from '../../bulletin/record/index';
 import { chineseDeckSize, englishDeckSize, englishPageLines } from './fit';
+
+/** Shown where a week's value was not filled in and cannot be worked out. */
+export const NOT_FILLED = '（未填寫）';
 
 export interface RunReplacement {
   readonly textIndex: number;
@@ -24,6 +31,8 @@ export interface SlidePatch {
   readonly scriptureChineseBody?: string;
   readonly scriptureChineseFontPt?: number;
   readonly scriptureSlide6?: { readonly englishLines: readonly string[]; readonly fontPt: number };
+  /** The reading's reference alone, for a language whose text no installed Bible gives. */
+  readonly scriptureReferenceOnly?: { readonly slide: 'chinese' | 'english'; readonly text: string };
 }
 
 /** Answer of the scripture bodies request: Chinese page texts and English pages of lines. */
@@ -71,9 +80,10 @@ const replacements = (pairs: readonly (readonly [number, string])[]): RunReplace
 
 function offeringPatches(b: BulletinRecord): SlidePatch[] {
   const patches: SlidePatch[] = [];
-  if (!blank(b.lastWeekOfferingDate)) {
+  const lastWeek = !blank(b.lastWeekOfferingDate) ? b.lastWeekOfferingDate.trim() : slashDate(b.serviceDate, -7);
+  if (lastWeek) {
     const date: [number, string][] = [
-      [7, b.lastWeekOfferingDate.trim()],
+      [7, lastWeek],
       [8, ''],
       [9, ''],
       [10, ''],
@@ -90,19 +100,23 @@ function offeringPatches(b: BulletinRecord): SlidePatch[] {
     [18, b.offeringOtherAmount],
     [22, total],
   ] as const) {
-    const amount = formatAmount(value);
-    if (amount !== undefined) amounts.push([index, amount]);
+    // The template's sample amounts are another week's: an amount not given is marked so.
+    amounts.push([index, formatAmount(value) ?? NOT_FILLED]);
   }
-  if (amounts.length) patches.push({ slideNumber: 19, replacements: replacements(amounts) });
+  patches.push({ slideNumber: 19, replacements: replacements(amounts) });
   return patches;
 }
 
 function staffMeetingPatch(b: BulletinRecord): SlidePatch | undefined {
   const pairs: [number, string][] = [];
+  const day = parseServiceDate(b.serviceDate);
   if (!blank(b.staffMeetingYear) && !blank(b.staffMeetingMonth)) {
     pairs.push([0, `${b.staffMeetingYear.trim()}年${b.staffMeetingMonth.trim()}`]);
+  } else if (day) {
+    pairs.push([0, `${day.getFullYear()}年${day.getMonth() + 1}`]);
   }
   if (!blank(b.staffMeetingDate)) pairs.push([3, b.staffMeetingDate.trim()], [4, ''], [5, ''], [6, '於']);
+  else pairs.push([3, NOT_FILLED]);
   const start = (b.staffMeetingStartTime ?? '').trim();
   const end = (b.staffMeetingEndTime ?? '').trim();
   if (start && end) pairs.push([9, `${start}- ${end} `]);
@@ -111,8 +125,11 @@ function staffMeetingPatch(b: BulletinRecord): SlidePatch | undefined {
 }
 
 function rotationPatch(b: BulletinRecord): SlidePatch | undefined {
-  if (blank(b.rotationStartMonth) || blank(b.rotationEndMonth)) return undefined;
-  const period = `(${b.rotationStartMonth.trim()}-${b.rotationEndMonth.trim()} 月)`;
+  const quarter = quarterOf(b.serviceDate);
+  const given = !blank(b.rotationStartMonth) && !blank(b.rotationEndMonth);
+  if (!given && !quarter) return undefined;
+  const [from, to] = given ? [b.rotationStartMonth.trim(), b.rotationEndMonth.trim()] : quarter!;
+  const period = `(${from}-${to} 月)`;
   return {
     slideNumber: 32,
     replacements: replacements([
@@ -124,10 +141,10 @@ function rotationPatch(b: BulletinRecord): SlidePatch | undefined {
 
 function rosterPatch(b: BulletinRecord): SlidePatch {
   const pairs: [number, string][] = [];
-  if (!blank(b.serviceRosterTodayDate)) pairs.push([16, `今日(${b.serviceRosterTodayDate.trim()})清潔輪值`]);
-  const today = rosterNamesList(b.serviceRosterText);
-  if (today) pairs.push([1, today]);
-  const next = (b.serviceRosterNextDate ?? '').trim();
+  const todayDate = (b.serviceRosterTodayDate ?? '').trim() || monthDay(b.serviceDate);
+  if (todayDate) pairs.push([16, `今日(${todayDate})清潔輪值`]);
+  pairs.push([1, rosterNamesList(b.serviceRosterText) || NOT_FILLED]);
+  const next = (b.serviceRosterNextDate ?? '').trim() || monthDay(b.serviceDate, 7);
   pairs.push([0, next ? `下主日(${next})服事輪值` : ' ']);
   const people: [string | undefined, number, string][] = [
     [b.serviceRosterChair, 4, ''],
@@ -148,6 +165,48 @@ export interface PatchInputs {
   readonly now?: Date;
 }
 
+/** The stored book ("约翰福音 John") in one language: the Chinese name or the English one. */
+export function bookInLanguage(book: string, language: 'chinese' | 'english'): string {
+  const space = book.indexOf(' ');
+  if (space < 0 || !/[\u3400-\u9fff]/.test(book.slice(0, space))) return book;
+  return language === 'chinese' ? book.slice(0, space) : book.slice(space + 1).trim();
+}
+
+/**
+ * Slides 5 and 6: the passage's first page in each language, or, for a language without one
+ * (no Bible of that language installed, the passage not in it, the request failed), the
+ * reading's reference alone. Without a chosen reading the template's slides stay as they are.
+ */
+function scripturePagePatches(
+  book: string,
+  reference: string,
+  bodies: ScriptureBodies | null | undefined,
+): SlidePatch[] {
+  const chinesePages = bodies?.chinesePages ?? [];
+  const englishPages = bodies?.englishPages ?? [];
+  const chinese = chinesePages.find((p) => p.trim());
+  const english = englishPages.map(englishPageLines).find((lines) => lines.some((l) => l.trim()));
+  const chosen = !!book && !!reference;
+  const patches: SlidePatch[] = [];
+  if (chinese !== undefined) {
+    patches.push({
+      slideNumber: 5,
+      scriptureChineseBody: chinese,
+      scriptureChineseFontPt: chineseDeckSize(chinesePages),
+    });
+  } else if (chosen) {
+    const text = `${bookInLanguage(book, 'chinese')} ${reference}`;
+    patches.push({ slideNumber: 5, scriptureReferenceOnly: { slide: 'chinese', text } });
+  }
+  if (english !== undefined) {
+    patches.push({ slideNumber: 6, scriptureSlide6: { englishLines: english, fontPt: englishDeckSize(englishPages) } });
+  } else if (chosen) {
+    const text = `${bookInLanguage(book, 'english')} ${reference}`;
+    patches.push({ slideNumber: 6, scriptureReferenceOnly: { slide: 'english', text } });
+  }
+  return patches;
+}
+
 /** The patches of every section, in the order the sections are built; not yet merged. */
 export function bulletinPatches(b: BulletinRecord, inputs: PatchInputs = {}): SlidePatch[] {
   const patches: SlidePatch[] = [];
@@ -166,21 +225,7 @@ export function bulletinPatches(b: BulletinRecord, inputs: PatchInputs = {}): Sl
     if (reference) pairs.push([5, ` ${reference}`]);
     add({ slideNumber: 4, replacements: replacements(pairs) });
   }
-  if (inputs.scripture) {
-    const { chinesePages, englishPages } = inputs.scripture;
-    add({
-      slideNumber: 5,
-      scriptureChineseBody: chinesePages[0] ?? '',
-      scriptureChineseFontPt: chineseDeckSize(chinesePages),
-    });
-    add({
-      slideNumber: 6,
-      scriptureSlide6: {
-        englishLines: englishPages.length ? englishPageLines(englishPages[0]) : [],
-        fontPt: englishDeckSize(englishPages),
-      },
-    });
-  }
+  scripturePagePatches(book, reference, inputs.scripture).forEach(add);
   offeringPatches(b).forEach(add);
   const birthday = readBirthdayNames(b.birthdayMonth, b.birthdayNames, b.serviceDate, inputs.now);
   add({ slideNumber: 24, birthdayNames: birthdayNamesForMonth(birthday.names, birthday.month) });
@@ -197,7 +242,7 @@ export function bulletinPatches(b: BulletinRecord, inputs: PatchInputs = {}): Sl
   });
   add(staffMeetingPatch(b));
   add(rotationPatch(b));
-  const testimony = normaliseTestimonyDate(b.testimonyShareDate);
+  const testimony = normaliseTestimonyDate(b.testimonyShareDate) || monthDay(b.serviceDate, 7);
   if (testimony) {
     add({
       slideNumber: 33,

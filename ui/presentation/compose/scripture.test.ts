@@ -50,14 +50,37 @@ describe('scripture pages', { timeout: 60_000 }, () => {
     expect(deck[at5 + 3].texts.join()).toContain('2 The same was in the beginning with God.');
   });
 
+  // The template's own sample passage (Proverbs) must never stand under another reading: a
+  // language without text shows the chosen reading's reference alone.
   it.each([
-    ['no passage (404 or 503)', async () => null],
-    ['a failed request', async () => Promise.reject(new Error('scripture_unavailable'))],
-  ])('keeps the template passage for %s', async (_, fetch) => {
-    const deck = await slides(await compose({}, fetch));
+    ['no passage (404 or 503)', async () => null, '約翰福音 3:16-18', 'John 3:16-18'],
+    [
+      'a failed request',
+      async () => Promise.reject(new Error('scripture_unavailable')),
+      '約翰福音 3:16-18',
+      'John 3:16-18',
+    ],
+    [
+      'no Chinese Bible',
+      async () => ({ chinesePages: [], englishPages: [['16 For God so loved the world']] }),
+      '約翰福音 3:16-18',
+      '16 For God so loved the world',
+    ],
+    [
+      'no English Bible',
+      async () => ({ chinesePages: ['16 神愛世人'], englishPages: [] }),
+      '16 神愛世人',
+      'John 3:16-18',
+    ],
+  ])('shows the reading, never the sample passage, for %s', async (_, fetch, chinese, english) => {
+    const deck = await slides(await compose({ scriptureBook: '約翰福音 John', scriptureReference: '3:16-18' }, fetch));
     const at5 = deck.findIndex((s) => s.n === 5);
     expect(deck.slice(at5, at5 + 2).map((s) => s.n)).toEqual([5, 6]);
-    expect(deck.find((s) => s.n === 5)!.texts.join()).toContain('回答柔和');
+    expect(deck[at5].texts.join()).toBe(chinese);
+    expect(deck[at5 + 1].texts.join()).toBe(english);
+    const all = deck.flatMap((s) => s.texts).join();
+    expect(all).not.toContain('回答柔和');
+    expect(all).not.toContain('A gentle answer');
   });
 
   it.each(['unauthorized', 'forbidden'])('fails the composition when the passage is %s', async (code) => {
@@ -78,7 +101,8 @@ describe('scripture pages', { timeout: 60_000 }, () => {
       { slide: 19, textIndex: 14, text: '$9.99' },
       { slide: 6, textIndex: 0, text: 'Heading of my own' },
     ];
-    const deck = await slides(await compose({ slideTextOverrides: overrides }, async () => BODIES));
+    const amounts = { offeringTitheAmount: '3260', offeringOtherAmount: '3000', offeringTotalAmount: '6260' };
+    const deck = await slides(await compose({ slideTextOverrides: overrides, ...amounts }, async () => BODIES));
     const offering = deck.find((s) => s.n === 19)!.texts;
     expect(offering.filter((t) => t === '$9.99')).toHaveLength(1);
     expect(offering).toContain('$3,000.00');
