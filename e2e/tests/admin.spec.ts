@@ -13,7 +13,7 @@ async function openAdmin(page: Page): Promise<void> {
   await expect(page.getByRole('heading', { name: 'Admin' })).toBeVisible();
 }
 
-test('a second account sees only Settings until the administrator makes it worship team', async ({
+test('a second account sees only Settings until the administrator makes it worship team, who then sees the bulletin too', async ({
   page,
   freshService,
 }) => {
@@ -43,9 +43,10 @@ test('a second account sees only Settings until the administrator makes it worsh
 
   await signIn(page, second.email, second.password);
   await expectSignedIn(page, second);
-  // The workspace is open to the worship team now; the administration page still is not.
+  // The workspace is open to the worship team now, with its way back from Settings; the
+  // administration page still is not.
   await expect(page).toHaveURL(/#\/bulletin$/);
-  await expect(pageTabs(page)).toHaveText(['Settings']);
+  await expect(pageTabs(page)).toHaveText(['Sunday bulletin', 'Settings']);
   const role = await page.evaluate(() => JSON.parse(localStorage.getItem('file-service-auth-user') ?? '{}').role);
   expect(role).toBe('worship_team');
 });
