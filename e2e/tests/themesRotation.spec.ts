@@ -45,7 +45,20 @@ test.beforeAll(async () => {
   test.setTimeout(300_000);
   folder = mkdtempSync(join(tmpdir(), "pelorin-drive-"));
   drive = await startFakeDrive(folder);
-  service = await startService({ args: ["--drive-key-file", drive.keyFile, "--drive-api-base", drive.base] });
+  // The scenarios sign the same account in once per window, more often than the sign-in limit
+  // allows a person in a minute; the limiter has scenarios of its own.
+  service = await startService({
+    args: [
+      "--drive-key-file",
+      drive.keyFile,
+      "--drive-api-base",
+      drive.base,
+      "--rate-limit-email",
+      "1000",
+      "--rate-limit-address",
+      "1000",
+    ],
+  });
   if (service.real) admin = await registerAdmin(service);
 });
 
