@@ -16,7 +16,6 @@ const root = new URL("../..", import.meta.url).pathname;
 const candidates = [
   process.env.DECKS,
   join(root, "../shared/decks/office"),
-  "/work/shared/decks/office",
 ];
 const decksDir = candidates.find((d) => d && existsSync(d));
 if (!decksDir) {

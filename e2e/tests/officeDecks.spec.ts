@@ -2,6 +2,8 @@
 // preview as the office suite draws it: its title and body sit where the master places them,
 // although the slide itself names no position (the ordinary slide of every office suite).
 import { existsSync } from "node:fs";
+import { join } from "node:path";
+import { repoRoot } from "../support/service";
 import { test, expect } from "../support/fixtures";
 import {
   freshPage,
@@ -12,8 +14,8 @@ import {
   signIn,
 } from "./editors/driver";
 
-const DECK =
-  "/work/shared/decks/office/ShapeCrawler.DevTests_Assets_076-bitcoin.pptx";
+// The office-written decks lie beside the repository, in the shared folder.
+const DECK = join(repoRoot, "../shared/decks/office/ShapeCrawler.DevTests_Assets_076-bitcoin.pptx");
 
 test("an office-made deck attached to the message shows its title and body at the master's places", async ({
   browser,

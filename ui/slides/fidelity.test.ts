@@ -1,4 +1,5 @@
 import { existsSync, readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 import { OpenPackage, setImageHandles } from '../presentation';
 import type { Layer, ShapeLayer } from './model';
@@ -162,7 +163,8 @@ describe('colour', () => {
   });
 });
 
-const DECKS = '/work/shared/decks/office';
+// The office-written decks lie beside the repository, in the shared folder.
+const DECKS = fileURLToPath(new URL('../../../shared/decks/office', import.meta.url));
 const deck = (name: string) => OpenPackage.fromBytes(new Uint8Array(readFileSync(`${DECKS}/${name}`)));
 
 describe.skipIf(!existsSync(DECKS))('real office decks', () => {
