@@ -3,7 +3,7 @@
 // (or hides what it allows): every role signs in and tries one request per permission.
 import { test, expect } from "../support/fixtures";
 import { permissionsFor, ROLES, type Permissions } from "../../ui/frame/user";
-import { accessToken, addUser } from "./workspace/driver";
+import { accessToken, addUser, bearerRequest } from "./workspace/driver";
 
 // A request the service guards with the permission the interface's flag stands for. Ids that
 // do not exist are fine: the service checks access before it looks anything up.
@@ -31,14 +31,7 @@ test("every role may do in the interface exactly what the service lets it do", a
     const token = await accessToken(service, email);
     const shown = permissionsFor(role);
     for (const [flag, method, path, body] of probes) {
-      const answer = await fetch(`${service.baseURL}${path}`, {
-        method,
-        headers: {
-          Authorization: `Bearer ${token}`,
-          ...(body ? { "Content-Type": "application/json" } : {}),
-        },
-        body: body ? JSON.stringify(body) : undefined,
-      });
+      const answer = await bearerRequest(service, token, method, path, body);
       expect(answer.status, `${role} ${method} ${path}`).not.toBe(401);
       const allowed = answer.status !== 403;
       if (allowed !== shown[flag])

@@ -24,18 +24,23 @@ export async function accessToken(service: Service, email: string): Promise<stri
   return ((await login.json()) as { token: string }).token;
 }
 
+/** A request to the service with the given access token and a JSON body, if any: the raw answer. */
+export function bearerRequest(service: Service, token: string, method: string, path: string, body?: unknown) {
+  return fetch(`${service.baseURL}${path}`, {
+    method,
+    headers: {
+      Authorization: `Bearer ${token}`,
+      ...(body ? { "Content-Type": "application/json" } : {}),
+    },
+    body: body ? JSON.stringify(body) : undefined,
+  });
+}
+
 /** A call to the service's requests as the given account: the answer's JSON, failing on an error. */
 export async function signedInCall(service: Service, email: string) {
   const token = await accessToken(service, email);
   return async (method: string, path: string, body?: unknown) => {
-    const answer = await fetch(`${service.baseURL}${path}`, {
-      method,
-      headers: {
-        Authorization: `Bearer ${token}`,
-        ...(body ? { "Content-Type": "application/json" } : {}),
-      },
-      body: body ? JSON.stringify(body) : undefined,
-    });
+    const answer = await bearerRequest(service, token, method, path, body);
     expect(answer.ok, `${method} ${path}: ${await answer.clone().text()}`).toBe(
       true,
     );
